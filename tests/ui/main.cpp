@@ -3,7 +3,29 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+// Arguments "--env=NAME=VALUE" set NAME before anything starts and are taken out of the
+// list (ctest hands a test one environment variable only; the end-to-end runs need more).
+static void TakeEnvironmentArguments(int& argc, char** argv) {
+    const char* prefix = "--env=";
+    int kept = 0;
+    for (int i = 0; i < argc; ++i) {
+        const char* argument = argv[i];
+        const char* assignment = i > 0 && std::strncmp(argument, prefix, std::strlen(prefix)) == 0
+                                     ? argument + std::strlen(prefix) : nullptr;
+        const char* equals = assignment ? std::strchr(assignment, '=') : nullptr;
+        if (equals && equals != assignment)
+            qputenv(QByteArray(assignment, int(equals - assignment)).constData(), QByteArray(equals + 1));
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+}
+
 int main(int argc, char** argv) {
+    TakeEnvironmentArguments(argc, argv);
     // The Windows build's Qt has its "windows" platform plugin only (and wine does not
     // hand QT_QPA_PLATFORM on): asked for "offscreen", it would stop at a message box.
 #ifndef _WIN32
