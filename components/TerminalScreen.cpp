@@ -1,6 +1,7 @@
 #include "components/TerminalScreen.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -51,21 +52,33 @@ TScreenRow RowFromCells(const VTermScreenCell* ACells, int ACount, bool AContinu
     }
     TScreenRow row;
     row.Continues = AContinues;
+    row.Text.reserve(static_cast<std::size_t>(end));
+    const VTermScreenCell* previous = nullptr;
     for (int i = 0; i < end; ++i) {
         const VTermScreenCell& cell = ACells[i];
         if (cell.chars[0] == static_cast<std::uint32_t>(-1)) continue;  // behind a wide character
         const std::size_t before = row.Text.size();
         if (cell.chars[0] == 0) {
             row.Text += ' ';
+        } else if (cell.chars[0] < 0x80 && (VTERM_MAX_CHARS_PER_CELL == 1 || cell.chars[1] == 0)) {
+            row.Text += static_cast<char>(cell.chars[0]);
         } else {
             for (int c = 0; c < VTERM_MAX_CHARS_PER_CELL && cell.chars[c] != 0; ++c) AppendUtf8(row.Text, cell.chars[c]);
         }
-        const TCellStyle style = StyleOf(cell);
         const std::size_t length = row.Text.size() - before;
-        if (!row.Runs.empty() && row.Runs.back().Style == style)
+        // A cell that looks byte for byte like the one before has its style.
+        if (previous && !row.Runs.empty() && std::memcmp(&cell.attrs, &previous->attrs, sizeof cell.attrs) == 0 &&
+            std::memcmp(&cell.fg, &previous->fg, sizeof cell.fg) == 0 &&
+            std::memcmp(&cell.bg, &previous->bg, sizeof cell.bg) == 0) {
             row.Runs.back().Length += length;
-        else
-            row.Runs.push_back({length, style});
+        } else {
+            const TCellStyle style = StyleOf(cell);
+            if (!row.Runs.empty() && row.Runs.back().Style == style)
+                row.Runs.back().Length += length;
+            else
+                row.Runs.push_back({length, style});
+        }
+        previous = &cell;
     }
     return row;
 }
@@ -347,11 +360,22 @@ struct TTerminalScreenEvents {
     }
     static int Damage(VTermRect ARect, void* AUser) {
         // A character drawn is one cell, or two for a wide one; erases and scrolls come
-        // as larger areas and leave the wraps as they are.
-        if (ARect.end_row - ARect.start_row == 1 && ARect.end_col - ARect.start_col <= 2)
-            static_cast<TTerminalScreen*>(AUser)->NoteCharacter(ARect.start_row, ARect.start_col, ARect.end_col);
+        // as larger areas and leave the wraps as they are. On a screen two columns wide
+        // an erased row is as small: there the cell tells.
+        auto& self = *static_cast<TTerminalScreen*>(AUser);
+        const int width = ARect.end_col - ARect.start_col;
+        if (ARect.end_row - ARect.start_row != 1 || width > 2) return 1;
+        if (width == self.FColumns) {
+            VTermScreenCell cell;
+            vterm_screen_get_cell(self.FScreen, VTermPos{ARect.start_row, ARect.start_col}, &cell);
+            if (cell.chars[0] == 0) return 1;
+        }
+        self.NoteCharacter(ARect.start_row, ARect.start_col, ARect.end_col);
         return 1;
     }
+    // Rows moved by a scroll: taken, so that they do not come as damage (a row moved on
+    // a narrow screen would look like a character drawn).
+    static int MoveRect(VTermRect, VTermRect, void*) { return 1; }
     static int MoveCursor(VTermPos APos, VTermPos, int, void* AUser) {
         auto& self = *static_cast<TTerminalScreen*>(AUser);
         // Text leaves the cursor after its last character, or on it at the right margin
@@ -380,7 +404,7 @@ namespace {
 
 const VTermScreenCallbacks kScreenCallbacks = {
     TTerminalScreenEvents::Damage,
-    nullptr,  // moverect
+    TTerminalScreenEvents::MoveRect,
     TTerminalScreenEvents::MoveCursor,
     TTerminalScreenEvents::SetTermProp,
     nullptr,  // bell
@@ -443,13 +467,129 @@ void TTerminalScreen::Flush() {
 
 void TTerminalScreen::WriteToEmulator(const std::string& ABytes, const std::vector<std::size_t>& ABreaks) {
     if (ABytes.empty()) return;
-    std::size_t from = 0;
-    for (const std::size_t to : ABreaks) {
-        vterm_input_write(FTerm, ABytes.data() + from, to - from);
-        from = to;
+    // A scroll region, margins or a line of double size: the rows differ from then on.
+    for (std::size_t at = ABytes.find('\x1b'); at != std::string::npos && at + 1 < ABytes.size();
+         at = ABytes.find('\x1b', at + 1)) {
+        if (ABytes[at + 1] == '#') FRowsDiffer = true;
+        if (ABytes[at + 1] != '[') continue;
+        std::size_t end = at + 2;
+        while (end < ABytes.size() && static_cast<unsigned char>(ABytes[end]) < 0x40) ++end;
+        if (end < ABytes.size() && (ABytes[end] == 'r' || (ABytes[end] == 's' && end > at + 2))) FRowsDiffer = true;
     }
-    vterm_input_write(FTerm, ABytes.data() + from, ABytes.size() - from);
+    // Lines that scroll out before the write ends are drawn on two rows: from the start of
+    // the first whole line up to the last lines the screen keeps, which are drawn on the
+    // whole screen again.
+    std::size_t from = 0;
+    const std::size_t lineStart = ABytes.find('\n');
+    if (FSkipHiddenScrolling && !FRowsDiffer && FRows > 2 && lineStart != std::string::npos) {
+        const std::size_t hiddenEnd = HiddenScrollingEnd(ABytes, lineStart + 1);
+        if (hiddenEnd > 0) {
+            WriteRange(ABytes, ABreaks, 0, lineStart + 1);
+            vterm_screen_flush_damage(FScreen);
+            from = lineStart + 1;
+            if (HiddenScrollingFits()) {
+                // Two rows: the emulator pushes no row out of a screen of one.
+                vterm_set_size(FTerm, 2, FColumns);  // the rows above the last two leave
+                vterm_screen_flush_damage(FScreen);
+                WriteRange(ABytes, ABreaks, from, hiddenEnd);
+                vterm_screen_flush_damage(FScreen);
+                vterm_set_size(FTerm, FRows, FColumns);
+                vterm_screen_flush_damage(FScreen);
+                from = hiddenEnd;
+                ++FTwoRowWrites;
+            }
+        }
+    }
+    WriteRange(ABytes, ABreaks, from, ABytes.size());
     vterm_screen_flush_damage(FScreen);
+}
+
+void TTerminalScreen::WriteRange(const std::string& ABytes, const std::vector<std::size_t>& ABreaks,
+                                 std::size_t AFrom, std::size_t ATo) {
+    for (const std::size_t to : ABreaks) {
+        if (to <= AFrom) continue;
+        if (to >= ATo) break;
+        vterm_input_write(FTerm, ABytes.data() + AFrom, to - AFrom);
+        AFrom = to;
+    }
+    if (ATo > AFrom) vterm_input_write(FTerm, ABytes.data() + AFrom, ATo - AFrom);
+}
+
+// From the start of a line, in the default style: how far the text goes on with
+// nothing but ASCII characters, carriage returns, backspaces, line feeds, styles and
+// erases within the line. Such lines draw the same on a screen two rows high as on the
+// whole screen, as long as whatever is erased on the way looks the same: so a line
+// feed or a wrap comes only in the default style. The last Rows lines of it are left
+// for the whole screen, which then holds nothing else.
+std::size_t TTerminalScreen::HiddenScrollingEnd(const std::string& ABytes, std::size_t AFrom) const {
+    std::vector<std::size_t> lineStarts;
+    int column = 0;  // FColumns: at the margin, where the next character wraps
+    bool styled = false;
+    const std::size_t size = ABytes.size();
+    std::size_t at = AFrom;
+    while (at < size) {
+        const auto c = static_cast<unsigned char>(ABytes[at]);
+        if (c >= 0x20 && c < 0x7F) {
+            if (column == FColumns) {
+                if (styled) break;
+                column = 0;
+            }
+            ++column;
+        } else if (c == '\r') {
+            column = 0;
+        } else if (c == '\n') {
+            if (styled || column == FColumns) break;
+            lineStarts.push_back(at + 1);
+        } else if (c == '\b') {
+            if (column == FColumns) break;
+            column = std::max(0, column - 1);
+        } else if (c == 0x1b && at + 1 < size && ABytes[at + 1] == '[') {
+            std::size_t end = at + 2;
+            bool reset = true;  // every parameter 0 or left out
+            while (end < size && ((ABytes[end] >= '0' && ABytes[end] <= '9') || ABytes[end] == ';' || ABytes[end] == ':')) {
+                if (ABytes[end] != '0' && ABytes[end] != ';') reset = false;
+                ++end;
+            }
+            if (end >= size || (ABytes[end] != 'm' && ABytes[end] != 'K')) break;
+            if (ABytes[end] == 'm') styled = !reset;
+            at = end;
+        } else {
+            break;
+        }
+        ++at;
+    }
+    const std::size_t kept = static_cast<std::size_t>(FRows);
+    if (lineStarts.size() < 2 * kept) return 0;
+    return lineStarts[lineStarts.size() - kept - 1];
+}
+
+bool TTerminalScreen::HiddenScrollingFits() const {
+    if (FAlternateScreen) return false;
+    VTermState* state = vterm_obtain_state(FTerm);
+    VTermPos cursor;
+    vterm_state_get_cursorpos(state, &cursor);
+    if (cursor.col != 0) return false;
+    // The pen in the default style, as the rows it erases must be.
+    VTermValue value;
+    for (const VTermAttr attribute : {VTERM_ATTR_BOLD, VTERM_ATTR_ITALIC, VTERM_ATTR_REVERSE})
+        if (vterm_state_get_penattr(state, attribute, &value) && value.boolean) return false;
+    if (vterm_state_get_penattr(state, VTERM_ATTR_UNDERLINE, &value) && value.number != 0) return false;
+    if (vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &value) && !VTERM_COLOR_IS_DEFAULT_FG(&value.color))
+        return false;
+    if (vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &value) && !VTERM_COLOR_IS_DEFAULT_BG(&value.color))
+        return false;
+    // Below the cursor nothing, as on the rows a smaller screen grows by; and no line
+    // goes on from the cursor's row down.
+    for (int row = cursor.row; row < FRows; ++row) {
+        if (FWraps[static_cast<std::size_t>(row)]) return false;
+        if (row == cursor.row) continue;
+        for (int column = 0; column < FColumns; ++column) {
+            VTermScreenCell cell;
+            vterm_screen_get_cell(FScreen, VTermPos{row, column}, &cell);
+            if (cell.chars[0] != 0 || !(StyleOf(cell) == TCellStyle{})) return false;
+        }
+    }
+    return true;
 }
 
 void TTerminalScreen::Resize(int AColumns, int ARows) {

@@ -111,10 +111,25 @@ public:
     // default style.
     static std::string RowAsAnsi(const TScreenRow& ARow);
 
+    // Lines of plain text that are bound to scroll out within one write are drawn on a
+    // screen two rows high, which spares the emulator moving the whole screen up for each
+    // of them; the rows and the screen come out the same. Off compares with the emulator
+    // alone.
+    void setSkipHiddenScrolling(bool AValue) { FSkipHiddenScrolling = AValue; }
+    // How many writes drew lines on two rows.
+    std::size_t TwoRowWrites() const { return FTwoRowWrites; }
+
 private:
     friend struct TTerminalScreenEvents;  // libvterm's callbacks (TerminalScreen.cpp)
 
     void WriteToEmulator(const std::string& ABytes, const std::vector<std::size_t>& ABreaks);
+    void WriteRange(const std::string& ABytes, const std::vector<std::size_t>& ABreaks, std::size_t AFrom,
+                    std::size_t ATo);
+    // Where the lines from AFrom on that may be drawn on two rows end (the start of the
+    // last ones the screen keeps), or 0.
+    std::size_t HiddenScrollingEnd(const std::string& ABytes, std::size_t AFrom) const;
+    // Whether the screen is in a state the two-row drawing starts from unchanged.
+    bool HiddenScrollingFits() const;
     // A character drawn at ARow from AColumn up to (not including) AEnd.
     void NoteCharacter(int ARow, int AColumn, int AEnd);
     void ForgetWraps();
@@ -125,6 +140,11 @@ private:
     int FRows;
     bool FCursorVisible = true;
     bool FAlternateScreen = false;
+    bool FSkipHiddenScrolling = true;
+    std::size_t FTwoRowWrites = 0;
+    // A scroll region, margins or a line of double size was set: rows are no longer
+    // alike, and every line goes through the whole screen.
+    bool FRowsDiffer = false;
     // Per screen row, whether its line goes on in the row below. A wrap is a character
     // drawn at the start of the row below the last one drawn, with no cursor movement in
     // between other than the one text makes; anything else starts a line of its own.

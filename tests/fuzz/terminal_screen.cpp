@@ -6,7 +6,8 @@
 // that more output follows, as the console does within a batch.
 //
 // Oracles: the pieces leave the same screen, the same rows off the top and the same
-// answers as the bytes written at once; every row is valid UTF-8 no wider than the
+// answers as the bytes written at once, and so does the emulator alone (without the
+// drawing of lines bound to scroll out on two rows); every row is valid UTF-8 no wider than the
 // screen in characters, its style runs cover its text exactly; the cursor stays on the
 // screen; the SGR text of a row holds the
 // row's text.
@@ -71,15 +72,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes(reinterpret_cast<const char*>(data) + 3, size - 3);
 
     TTerminalScreen whole(columns, rows);
+    TTerminalScreen alone(columns, rows);
+    alone.setSkipHiddenScrolling(false);
     TTerminalScreen pieces(columns, rows);
     TSeen wholeSeen;
+    TSeen aloneSeen;
     TSeen piecesSeen;
     const std::size_t cut = std::min(resizeAt, bytes.size());
-    whole.Write(bytes.data(), cut);
-    Take(whole, wholeSeen);
-    whole.Resize(columns / 2 + 1, rows + 3);
-    whole.Write(bytes.data() + cut, bytes.size() - cut);
-    Take(whole, wholeSeen);
+    for (auto [screen, seen] : {std::pair{&whole, &wholeSeen}, std::pair{&alone, &aloneSeen}}) {
+        screen->Write(bytes.data(), cut);
+        Take(*screen, *seen);
+        screen->Resize(columns / 2 + 1, rows + 3);
+        screen->Write(bytes.data() + cut, bytes.size() - cut);
+        Take(*screen, *seen);
+    }
+    Check(whole.Screen() == alone.Screen() && whole.CursorRow() == alone.CursorRow() &&
+              whole.CursorColumn() == alone.CursorColumn(),
+          "lines drawn on two rows leave another screen than the emulator alone");
+    Check(wholeSeen.Scrolled == aloneSeen.Scrolled && wholeSeen.Dropped == aloneSeen.Dropped,
+          "lines drawn on two rows scroll other rows off than the emulator alone");
+    Check(wholeSeen.ToProgram == aloneSeen.ToProgram, "lines drawn on two rows answer otherwise");
 
     std::size_t at = 0;
     unsigned previous = 0;

@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <random>
 #include <string>
 #include <vector>
+
+// A row in a failure message: its text, and "+" for one that goes on.
+void PrintTo(const TScreenRow& ARow, std::ostream* AOut) { *AOut << '"' << ARow.Text << '"' << (ARow.Continues ? "+" : ""); }
 
 namespace {
 
@@ -225,6 +230,10 @@ TEST(TerminalScreenTest, WrappedRowsComeBackAsTheLineTheyBelongTo) {
         screen.Write(c.Written);
         EXPECT_EQ(Lines(screen), c.Lines);
     }
+    // On a screen two columns wide a row erased by a scroll is no character drawn.
+    TTerminalScreen narrow(2, 3);
+    narrow.Write("a\nb\nc\nd\ne\nf\n");
+    for (const TScreenRow& row : narrow.TakeScrolled()) EXPECT_FALSE(row.Continues) << row.Text;
 }
 
 TEST(TerminalScreenTest, ResizeKeepsTheTextAndRefusesSizesOutOfRange) {
@@ -259,3 +268,80 @@ TEST(TerminalScreenTest, ResizeKeepsTheTextAndRefusesSizesOutOfRange) {
 }
 
 }  // namespace
+
+// Long output, written in pieces of every size as a run hands it over, comes out of the
+// screen that draws lines bound to scroll out on two rows exactly as out of the emulator
+// alone: rows, wraps, styles, the screen and the cursor after every piece. The output
+// is mostly plain and coloured lines, with now and then what the shortcut must not
+// take: moves of the cursor, erases, tabs, wide and combining characters, a scroll
+// region, the other screen.
+TEST(TerminalScreenTest, LinesDrawnOnTwoRowsComeOutAsOnTheWholeScreen) {
+    const std::vector<std::string> rare = {
+        "\t", "\b", "\r", "\n", "\x7f", "\a", "\x1b[K", "\x1b[2K", "\x1b[1K", "\x1b[7m", "\x1b[1;44m",
+        "\x1b[48;2;1;2;3m", "\x1b[38;5;200m", "\x1b[3A", "\x1b[H", "\x1b[2J", "\x1b[J", "\x1b[5;1H", "\x1b[2C",
+        "\x1b[s", "\x1b[u", "\x1b" "7", "\x1b" "8", "\x1b[S", "\x1bM", "\x1b[20h", "\x1b[20l", "\x1b[?25l",
+        "\xE6\x97\xA5\xE6\x9C\xAC", "e\xCC\x81", "\xE2\x9C\x93", "\x1b[?1049h", "\x1b[?1049l", "\x1b[2;4r"};
+    const std::vector<std::string> styles = {"\x1b[31m", "\x1b[1;32m", "\x1b[4m", "\x1b[0m", "\x1b[m", "\x1b[01;34m"};
+    const struct {
+        int Columns;
+        int Rows;
+    } sizes[] = {{10, 3}, {7, 4}, {20, 5}, {40, 12}, {80, 24}};
+    std::size_t twoRowWrites = 0;
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        std::mt19937 random(seed);
+        const auto pick = [&](std::size_t ACount) { return std::size_t(random() % ACount); };
+        std::string output;
+        while (output.size() < 30000) {
+            const std::size_t kind = pick(100);
+            if (kind < 75) {
+                output += std::string(pick(25), char('a' + pick(26))) + (pick(6) ? "\r\n" : "\n");
+            } else if (kind < 90) {
+                output += styles[pick(styles.size())] + std::string(pick(12), 'c') + "\x1b[0m" + "\r\n";
+            } else if (kind < 96) {
+                output += std::string(30 + pick(100), 'w') + "\r\n";  // wraps
+            } else if (kind < 99 || seed % 4 == 0) {
+                output += rare[pick(rare.size() - 3)];
+            } else {
+                output += rare[rare.size() - 3 + pick(3)];  // the other screen and the scroll region
+            }
+        }
+        const auto size = sizes[seed % std::size(sizes)];
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(size.Columns) + "x" +
+                     std::to_string(size.Rows));
+        TTerminalScreen shortcut(size.Columns, size.Rows);
+        TTerminalScreen alone(size.Columns, size.Rows);
+        alone.setSkipHiddenScrolling(false);
+        for (std::size_t at = 0; at < output.size();) {
+            const std::size_t length = std::min(output.size() - at, 1 + pick(pick(4) ? 3000 : 40));
+            const bool more = pick(2);
+            shortcut.Write(output.data() + at, length, more);
+            alone.Write(output.data() + at, length, more);
+            at += length;
+            ASSERT_EQ(shortcut.TakeScrolled(), alone.TakeScrolled()) << "after byte " << at;
+            ASSERT_EQ(shortcut.Screen(), alone.Screen()) << "after byte " << at;
+            ASSERT_EQ(shortcut.CursorRow(), alone.CursorRow()) << "after byte " << at;
+            ASSERT_EQ(shortcut.CursorColumn(), alone.CursorColumn()) << "after byte " << at;
+        }
+        twoRowWrites += shortcut.TwoRowWrites();
+        EXPECT_EQ(alone.TwoRowWrites(), 0u);
+    }
+    EXPECT_GT(twoRowWrites, 100u);
+
+    // Lines written with the cursor above rows that hold something: text, a line that
+    // goes on, an erase in colour.
+    std::string lines;
+    for (int i = 0; i < 40; ++i) lines += "line " + std::to_string(i) + "\r\n";
+    for (const std::string before : {"\x1b[3A", "\x1b[H\x1b[2J\x1b[4;1Hbelow\x1b[H", "0123456789abc\x1b[2A",
+                                     "\x1b[44m\x1b[2J\x1b[0m\x1b[H", "\x1b[2J\x1b[H"}) {
+        SCOPED_TRACE(before);
+        TTerminalScreen shortcut(10, 6);
+        TTerminalScreen alone(10, 6);
+        alone.setSkipHiddenScrolling(false);
+        for (TTerminalScreen* screen : {&shortcut, &alone}) {
+            screen->Write("one\r\ntwo\r\nthree\r\nfour\r\nfive\r\n" + before);
+            screen->Write("x\r\n" + lines);
+        }
+        EXPECT_EQ(shortcut.TakeScrolled(), alone.TakeScrolled());
+        EXPECT_EQ(shortcut.Screen(), alone.Screen());
+    }
+}
