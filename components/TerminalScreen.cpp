@@ -288,6 +288,11 @@ struct TSequenceFilter {
                 Drop();  // libvterm would take it for the start of a sequence or string
             } else if (c < 0x30) {
                 Add(AChar);  // an intermediate byte
+            } else if (Sequence.size() >= 2 && Sequence[1] == '#') {
+                // Lines of double size (and the screen filled with "E"): the console has
+                // no such lines, and libvterm 0.1.4 lays text out on them otherwise
+                // depending on where the writes cut.
+                Drop();
             } else {
                 Add(AChar);  // the final byte
                 Emit();
@@ -467,10 +472,9 @@ void TTerminalScreen::Flush() {
 
 void TTerminalScreen::WriteToEmulator(const std::string& ABytes, const std::vector<std::size_t>& ABreaks) {
     if (ABytes.empty()) return;
-    // A scroll region, margins or a line of double size: the rows differ from then on.
+    // A scroll region or margins: the rows differ from then on.
     for (std::size_t at = ABytes.find('\x1b'); at != std::string::npos && at + 1 < ABytes.size();
          at = ABytes.find('\x1b', at + 1)) {
-        if (ABytes[at + 1] == '#') FRowsDiffer = true;
         if (ABytes[at + 1] != '[') continue;
         std::size_t end = at + 2;
         while (end < ABytes.size() && static_cast<unsigned char>(ABytes[end]) < 0x40) ++end;

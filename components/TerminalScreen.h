@@ -142,8 +142,8 @@ private:
     bool FAlternateScreen = false;
     bool FSkipHiddenScrolling = true;
     std::size_t FTwoRowWrites = 0;
-    // A scroll region, margins or a line of double size was set: rows are no longer
-    // alike, and every line goes through the whole screen.
+    // A scroll region or margins were set: rows are no longer alike, and every line goes
+    // through the whole screen.
     bool FRowsDiffer = false;
     // Per screen row, whether its line goes on in the row below. A wrap is a character
     // drawn at the start of the row below the last one drawn, with no cursor movement in

@@ -132,6 +132,10 @@ TEST(TerminalScreenTest, BadInputLeavesAReadableBoundedScreen) {
         narrow.Resize(11, 9);
         narrow.Write("2\r\n2\xE2\x82\xAC\r\n4\r\n5\r\n6\x1b[1;4h\rX");
         EXPECT_EQ(narrow.Screen().back().Text, "X");
+        // Lines of double size: the text stays as wide as written, however the writes cut.
+        TTerminalScreen doubled(10, 3);
+        doubled.Write("\x1b#6abcdefghij\x1b#3\x1b#8");
+        EXPECT_EQ(Texts(doubled.Screen()), (std::vector<std::string>{"abcdefghij"}));
     }
     {
         SCOPED_TRACE("a huge title, then text");
