@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 #include <utility>
 
 #include <vterm.h>
@@ -179,6 +180,7 @@ struct TSequenceFilter {
     int& Digits;
     bool& TooLong;
     int& TextClass;  // of the last text byte: 0 ASCII, 1 other, -1 none since a control
+    bool& RowsDiffer;  // a scroll region or margins were set
 
     void Text(char AChar) {
         const auto c = static_cast<unsigned char>(AChar);
@@ -303,6 +305,7 @@ struct TSequenceFilter {
             // bounds with wide characters at the margin: such a sequence becomes one it
             // ignores, and the characters overwrite as they do without insert mode.
             Add(c == 'b' || (c == 'h' && SetsInsertMode()) ? 'y' : AChar);
+            if (c == 'r' || (c == 's' && Sequence.size() > 3)) RowsDiffer = true;
             Emit();
         } else if (c == ';' || c == ':') {
             Digits = 0;
@@ -342,6 +345,92 @@ std::size_t TrailingTextStart(const std::string& AText) {
     return start;
 }
 
+// Applies the parameters of an SGR sequence to AStyle as the emulator does; false for
+// any it may take otherwise (sub-parameters, modes without a place in TCellStyle).
+bool ApplySgr(std::string_view AParameters, TCellStyle& AStyle) {
+    if (AParameters.find(':') != std::string_view::npos) return false;
+    std::vector<int> values;
+    for (std::size_t from = 0;;) {
+        const std::size_t end = std::min(AParameters.find(';', from), AParameters.size());
+        int value = 0;
+        for (std::size_t i = from; i < end; ++i) value = value * 10 + (AParameters[i] - '0');
+        values.push_back(value);
+        if (end == AParameters.size()) break;
+        from = end + 1;
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const int value = values[i];
+        if (value == 0) AStyle = TCellStyle{};
+        else if (value == 1 || value == 22) AStyle.Bold = value == 1;
+        else if (value == 3 || value == 23) AStyle.Italic = value == 3;
+        else if (value == 4 || value == 24) AStyle.Underline = value == 4;
+        else if (value == 7 || value == 27) AStyle.Reverse = value == 7;
+        else if (value >= 30 && value <= 37) AStyle.Foreground = value - 30;
+        else if (value == 39) AStyle.Foreground = TCellStyle::kDefaultColour;
+        else if (value >= 40 && value <= 47) AStyle.Background = value - 40;
+        else if (value == 49) AStyle.Background = TCellStyle::kDefaultColour;
+        else if (value >= 90 && value <= 97) AStyle.Foreground = value - 90 + 8;
+        else if (value >= 100 && value <= 107) AStyle.Background = value - 100 + 8;
+        else if (value == 38 || value == 48) {
+            std::int32_t& colour = value == 38 ? AStyle.Foreground : AStyle.Background;
+            if (i + 2 < values.size() && values[i + 1] == 5 && values[i + 2] <= 255) {
+                colour = values[i + 2];
+                i += 2;
+            } else if (i + 4 < values.size() && values[i + 1] == 2 && values[i + 2] <= 255 && values[i + 3] <= 255 &&
+                       values[i + 4] <= 255) {
+                colour = TCellStyle::kRgbColour | (values[i + 2] << 16) | (values[i + 3] << 8) | values[i + 4];
+                i += 4;
+            } else {
+                return false;
+            }
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Lines of printable ASCII characters and SGR sequences, each ended by a carriage return
+// and a line feed and starting and ending in the default style, as the rows they fill:
+// cut every AColumns characters, each part but the last going on in the next row. False
+// for anything else.
+bool CutSimpleLines(std::string_view ALines, int AColumns, std::vector<TScreenRow>& ARows) {
+    while (!ALines.empty()) {
+        const std::size_t end = ALines.find('\n');
+        if (end == std::string_view::npos || end == 0 || ALines[end - 1] != '\r') return false;
+        const std::string_view line = ALines.substr(0, end - 1);
+        ALines.remove_prefix(end + 1);
+        TScreenRow row;
+        TCellStyle style;
+        int used = 0;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const char c = line[i];
+            if (c == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
+                std::size_t final = i + 2;
+                while (final < line.size() && ((line[final] >= '0' && line[final] <= '9') || line[final] == ';')) ++final;
+                if (final >= line.size() || line[final] != 'm' || !ApplySgr(line.substr(i + 2, final - i - 2), style))
+                    return false;
+                i = final;
+                continue;
+            }
+            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) return false;
+            if (used == AColumns) {
+                row.Continues = true;
+                ARows.push_back(std::move(row));
+                row = TScreenRow{};
+                used = 0;
+            }
+            row.Text += c;
+            if (!row.Runs.empty() && row.Runs.back().Style == style) ++row.Runs.back().Length;
+            else row.Runs.push_back({1, style});
+            ++used;
+        }
+        if (!(style == TCellStyle{})) return false;
+        ARows.push_back(std::move(row));
+    }
+    return true;
+}
+
 int ClampedColumns(int AColumns) { return std::clamp(AColumns, TTerminalScreen::kMinColumns, TTerminalScreen::kMaxSide); }
 int ClampedRows(int ARows) { return std::clamp(ARows, 1, TTerminalScreen::kMaxSide); }
 
@@ -350,37 +439,22 @@ int ClampedRows(int ARows) { return std::clamp(ARows, 1, TTerminalScreen::kMaxSi
 struct TTerminalScreenEvents {
     static int PushLine(int ACols, const VTermScreenCell* ACells, void* AUser) {
         auto& self = *static_cast<TTerminalScreen*>(AUser);
-        if (self.FScrolled.size() >= TTerminalScreen::kMaxScrolledRows) {
-            self.FScrolled.pop_front();
-            ++self.FDropped;
-        }
         const bool continues = !self.FWraps.empty() && self.FWraps.front();
         if (!self.FWraps.empty()) {
             self.FWraps.erase(self.FWraps.begin());
             self.FWraps.push_back(0);
         }
         --self.FCharacterRow;  // the rows move up
-        self.FScrolled.push_back(RowFromCells(ACells, ACols, continues));
+        self.AddScrolled(RowFromCells(ACells, ACols, continues));
         return 1;
     }
     static int Damage(VTermRect ARect, void* AUser) {
         // A character drawn is one cell, or two for a wide one; erases and scrolls come
-        // as larger areas and leave the wraps as they are. On a screen two columns wide
-        // an erased row is as small: there the cell tells.
-        auto& self = *static_cast<TTerminalScreen*>(AUser);
-        const int width = ARect.end_col - ARect.start_col;
-        if (ARect.end_row - ARect.start_row != 1 || width > 2) return 1;
-        if (width == self.FColumns) {
-            VTermScreenCell cell;
-            vterm_screen_get_cell(self.FScreen, VTermPos{ARect.start_row, ARect.start_col}, &cell);
-            if (cell.chars[0] == 0) return 1;
-        }
-        self.NoteCharacter(ARect.start_row, ARect.start_col, ARect.end_col);
+        // as larger areas and leave the wraps as they are.
+        if (ARect.end_row - ARect.start_row == 1 && ARect.end_col - ARect.start_col <= 2)
+            static_cast<TTerminalScreen*>(AUser)->NoteCharacter(ARect.start_row, ARect.start_col, ARect.end_col);
         return 1;
     }
-    // Rows moved by a scroll: taken, so that they do not come as damage (a row moved on
-    // a narrow screen would look like a character drawn).
-    static int MoveRect(VTermRect, VTermRect, void*) { return 1; }
     static int MoveCursor(VTermPos APos, VTermPos, int, void* AUser) {
         auto& self = *static_cast<TTerminalScreen*>(AUser);
         // Text leaves the cursor after its last character, or on it at the right margin
@@ -409,7 +483,7 @@ namespace {
 
 const VTermScreenCallbacks kScreenCallbacks = {
     TTerminalScreenEvents::Damage,
-    TTerminalScreenEvents::MoveRect,
+    nullptr,  // moverect
     TTerminalScreenEvents::MoveCursor,
     TTerminalScreenEvents::SetTermProp,
     nullptr,  // bell
@@ -454,7 +528,8 @@ void TTerminalScreen::Write(const char* ABytes, std::size_t ACount, bool AMoreFo
     FFiltered.swap(FHeld);
     FHeld.clear();
     FBreaks.clear();
-    TSequenceFilter filter{FFiltered, FBreaks, FSequence, FSequenceState, FSeparators, FDigits, FSequenceTooLong, FTextClass};
+    TSequenceFilter filter{FFiltered, FBreaks,         FSequence,  FSequenceState, FSeparators,
+                           FDigits,   FSequenceTooLong, FTextClass, FRowsDiffer};
     for (char c : FClean) filter.Feed(c);
     if (AMoreFollows) {
         const std::size_t held = TrailingTextStart(FFiltered);
@@ -472,26 +547,33 @@ void TTerminalScreen::Flush() {
 
 void TTerminalScreen::WriteToEmulator(const std::string& ABytes, const std::vector<std::size_t>& ABreaks) {
     if (ABytes.empty()) return;
-    // A scroll region or margins: the rows differ from then on.
-    for (std::size_t at = ABytes.find('\x1b'); at != std::string::npos && at + 1 < ABytes.size();
-         at = ABytes.find('\x1b', at + 1)) {
-        if (ABytes[at + 1] != '[') continue;
-        std::size_t end = at + 2;
-        while (end < ABytes.size() && static_cast<unsigned char>(ABytes[end]) < 0x40) ++end;
-        if (end < ABytes.size() && (ABytes[end] == 'r' || (ABytes[end] == 's' && end > at + 2))) FRowsDiffer = true;
-    }
     // Lines that scroll out before the write ends are drawn on two rows: from the start of
     // the first whole line up to the last lines the screen keeps, which are drawn on the
     // whole screen again.
     std::size_t from = 0;
     const std::size_t lineStart = ABytes.find('\n');
-    if (FSkipHiddenScrolling && !FRowsDiffer && FRows > 2 && lineStart != std::string::npos) {
+    // On a screen of two columns a wide character leaves the cursor in the first one,
+    // waiting to wrap, where no line can be told to start.
+    if (FSkipHiddenScrolling && !FRowsDiffer && FRows > 2 && FColumns > 2 && lineStart != std::string::npos) {
         const std::size_t hiddenEnd = HiddenScrollingEnd(ABytes, lineStart + 1);
         if (hiddenEnd > 0) {
             WriteRange(ABytes, ABreaks, 0, lineStart + 1);
             vterm_screen_flush_damage(FScreen);
             from = lineStart + 1;
-            if (HiddenScrollingFits()) {
+            std::vector<TScreenRow> rows;
+            if (HiddenScrollingFits() && CursorRowBlank() &&
+                CutSimpleLines(std::string_view(ABytes).substr(from, hiddenEnd - from), FColumns, rows)) {
+                // Lines of ASCII text and styles only: their rows are cut here, after the
+                // rows above the cursor, and the screen is left empty for the last lines.
+                ScrollOutAboveCursor();
+                for (TScreenRow& row : rows) AddScrolled(std::move(row));
+                static const char kHomeAndErase[] = "\x1b[H\x1b[2J";
+                vterm_input_write(FTerm, kHomeAndErase, sizeof kHomeAndErase - 1);
+                vterm_screen_flush_damage(FScreen);
+                ForgetWraps();
+                from = hiddenEnd;
+                ++FTwoRowWrites;
+            } else if (HiddenScrollingFits()) {
                 // Two rows: the emulator pushes no row out of a screen of one.
                 vterm_set_size(FTerm, 2, FColumns);  // the rows above the last two leave
                 vterm_screen_flush_damage(FScreen);
@@ -567,6 +649,34 @@ std::size_t TTerminalScreen::HiddenScrollingEnd(const std::string& ABytes, std::
     return lineStarts[lineStarts.size() - kept - 1];
 }
 
+void TTerminalScreen::AddScrolled(TScreenRow ARow) {
+    if (FScrolled.size() >= kMaxScrolledRows) {
+        FScrolled.pop_front();
+        ++FDropped;
+    }
+    FScrolled.push_back(std::move(ARow));
+}
+
+bool TTerminalScreen::CursorRowBlank() const {
+    const int row = CursorRow();
+    for (int column = 0; column < FColumns; ++column) {
+        VTermScreenCell cell;
+        vterm_screen_get_cell(FScreen, VTermPos{row, column}, &cell);
+        if (cell.chars[0] != 0 || !(StyleOf(cell) == TCellStyle{})) return false;
+    }
+    return true;
+}
+
+void TTerminalScreen::ScrollOutAboveCursor() {
+    std::vector<VTermScreenCell> cells(static_cast<std::size_t>(FColumns));
+    const int cursorRow = CursorRow();
+    for (int row = 0; row < cursorRow; ++row) {
+        for (int column = 0; column < FColumns; ++column)
+            vterm_screen_get_cell(FScreen, VTermPos{row, column}, &cells[static_cast<std::size_t>(column)]);
+        AddScrolled(RowFromCells(cells.data(), FColumns, FWraps[static_cast<std::size_t>(row)]));
+    }
+}
+
 bool TTerminalScreen::HiddenScrollingFits() const {
     if (FAlternateScreen) return false;
     VTermState* state = vterm_obtain_state(FTerm);
@@ -601,6 +711,14 @@ void TTerminalScreen::Resize(int AColumns, int ARows) {
     AColumns = ClampedColumns(AColumns);
     ARows = ClampedRows(ARows);
     if (AColumns == FColumns && ARows == FRows) return;
+    // A scroll region is forgotten, as terminals do on a resize: libvterm would keep one
+    // that starts below the last row, and then move memory out of bounds. The cursor
+    // stays where it is.
+    if (FRowsDiffer) {
+        const std::string reset = "\x1b[r\x1b[" + std::to_string(CursorRow() + 1) + ';' +
+                                  std::to_string(std::min(CursorColumn(), FColumns - 1) + 1) + 'H';
+        vterm_input_write(FTerm, reset.data(), reset.size());
+    }
     // The emulator shrinks the other screen from the bottom, which would cut the rows at
     // the cursor (the newest); a terminal keeps those, so the rows above go first. The
     // other screen keeps no history, so nothing of it reaches the console's text.

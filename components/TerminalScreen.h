@@ -130,6 +130,10 @@ private:
     std::size_t HiddenScrollingEnd(const std::string& ABytes, std::size_t AFrom) const;
     // Whether the screen is in a state the two-row drawing starts from unchanged.
     bool HiddenScrollingFits() const;
+    bool CursorRowBlank() const;
+    // The rows above the cursor as rows that left the top.
+    void ScrollOutAboveCursor();
+    void AddScrolled(TScreenRow ARow);
     // A character drawn at ARow from AColumn up to (not including) AEnd.
     void NoteCharacter(int ARow, int AColumn, int AEnd);
     void ForgetWraps();

@@ -4,7 +4,9 @@
 // 1. MiB (64 unless given) of plain lines of 79 characters from a run's start to its
 //    end line in the console, on the terminal and on the pipe (goal: 1.5 times).
 // 2. The same amount of coloured listing output (names in SGR colours, four to a line)
-//    on the terminal, beside the plain lines on the terminal (goal: 2 times).
+//    on the terminal, beside the plain lines on the terminal (goal: 2 times); and on the
+//    pipe, beside the plain lines on the pipe, which is what the colours cost the console
+//    alone.
 // Each is the best of three runs taken turn about, wired as the window wires a run:
 // rows that leave the screen go to the console as output, the screen is drawn live.
 // 3. From a key event in the console to the screen showing its echo, in PHP's
@@ -274,21 +276,30 @@ int main(int argc, char** argv) {
 
     std::printf("%ld MiB, best of three runs each, taken turn about (terminal %dx%d):\n", megabytes, kSize.Columns,
                 kSize.Rows);
-    TRunFigures pipeBest, terminalBest, colouredBest;
-    pipeBest.Seconds = terminalBest.Seconds = colouredBest.Seconds = 1e9;
+    TRunFigures pipeBest, terminalBest, colouredBest, colouredPipeBest;
+    pipeBest.Seconds = terminalBest.Seconds = colouredBest.Seconds = colouredPipeBest.Seconds = 1e9;
     for (int round = 0; round < 3; ++round) {
         const TRunFigures pipe = TimeRun(plain, false);
         const TRunFigures terminal = TimeRun(plain, true);
         const TRunFigures colour = TimeRun(coloured, true);
+        const TRunFigures colourPipe = TimeRun(coloured, false);
         PrintRun("plain lines, pipe", pipe);
         PrintRun("plain lines, terminal", terminal);
         PrintRun("coloured listing, terminal", colour);
+        PrintRun("coloured listing, pipe", colourPipe);
         if (pipe.Seconds < pipeBest.Seconds) pipeBest = pipe;
         if (terminal.Seconds < terminalBest.Seconds) terminalBest = terminal;
         if (colour.Seconds < colouredBest.Seconds) colouredBest = colour;
+        if (colourPipe.Seconds < colouredPipeBest.Seconds) colouredPipeBest = colourPipe;
     }
     bench::Ratio("plain lines: terminal vs pipe", terminalBest.Seconds, pipeBest.Seconds, 1.5, "s ");
     bench::Ratio("coloured listing vs plain, both terminal", colouredBest.Seconds, terminalBest.Seconds, 2.0, "s ");
+    // Without goals: what the colours cost the console alone, and the terminal beside it.
+    const auto inform = [](const char* AWhat, double AValue, double APeer) {
+        std::printf("%-44s %10.3f s  vs %10.3f s   ratio %6.2f  (for comparison)\n", AWhat, AValue, APeer, AValue / APeer);
+    };
+    inform("coloured listing vs plain, both pipe", colouredPipeBest.Seconds, pipeBest.Seconds);
+    inform("coloured listing: terminal vs pipe", colouredBest.Seconds, colouredPipeBest.Seconds);
 
     std::printf("\nkey to echo on the screen, php -a (%d keys):\n", keys);
     const std::vector<double> echoes = KeyEchoes(keys);

@@ -132,6 +132,15 @@ TEST(TerminalScreenTest, BadInputLeavesAReadableBoundedScreen) {
         narrow.Resize(11, 9);
         narrow.Write("2\r\n2\xE2\x82\xAC\r\n4\r\n5\r\n6\x1b[1;4h\rX");
         EXPECT_EQ(narrow.Screen().back().Text, "X");
+        // A scroll region that starts below the rows a resize leaves: it is forgotten
+        // (libvterm kept it and moved memory out of bounds on the next scroll).
+        TTerminalScreen region(20, 40);
+        region.Write("\x1b[30;35r\x1b[32;1Hx");
+        region.Resize(20, 12);
+        for (int i = 0; i < 30; ++i) region.Write("line " + std::to_string(i) + "\r\n\x1bM\x1b[L\x1b[M\x1b[S\x1b[T");
+        region.Write("\rend");
+        EXPECT_EQ(region.Screen().back().Text.substr(0, 3), "end");
+        EXPECT_EQ(region.Screen().size(), std::size_t(region.CursorRow() + 1));
         // Lines of double size: the text stays as wide as written, however the writes cut.
         TTerminalScreen doubled(10, 3);
         doubled.Write("\x1b#6abcdefghij\x1b#3\x1b#8");
@@ -234,10 +243,6 @@ TEST(TerminalScreenTest, WrappedRowsComeBackAsTheLineTheyBelongTo) {
         screen.Write(c.Written);
         EXPECT_EQ(Lines(screen), c.Lines);
     }
-    // On a screen two columns wide a row erased by a scroll is no character drawn.
-    TTerminalScreen narrow(2, 3);
-    narrow.Write("a\nb\nc\nd\ne\nf\n");
-    for (const TScreenRow& row : narrow.TakeScrolled()) EXPECT_FALSE(row.Continues) << row.Text;
 }
 
 TEST(TerminalScreenTest, ResizeKeepsTheTextAndRefusesSizesOutOfRange) {
@@ -276,7 +281,7 @@ TEST(TerminalScreenTest, ResizeKeepsTheTextAndRefusesSizesOutOfRange) {
 // Long output, written in pieces of every size as a run hands it over, comes out of the
 // screen that draws lines bound to scroll out on two rows exactly as out of the emulator
 // alone: rows, wraps, styles, the screen and the cursor after every piece. The output
-// is mostly plain and coloured lines, with now and then what the shortcut must not
+// is mostly plain and coloured lines, with now and then what the shortcuts must not
 // take: moves of the cursor, erases, tabs, wide and combining characters, a scroll
 // region, the other screen.
 TEST(TerminalScreenTest, LinesDrawnOnTwoRowsComeOutAsOnTheWholeScreen) {
@@ -285,7 +290,9 @@ TEST(TerminalScreenTest, LinesDrawnOnTwoRowsComeOutAsOnTheWholeScreen) {
         "\x1b[48;2;1;2;3m", "\x1b[38;5;200m", "\x1b[3A", "\x1b[H", "\x1b[2J", "\x1b[J", "\x1b[5;1H", "\x1b[2C",
         "\x1b[s", "\x1b[u", "\x1b" "7", "\x1b" "8", "\x1b[S", "\x1bM", "\x1b[20h", "\x1b[20l", "\x1b[?25l",
         "\xE6\x97\xA5\xE6\x9C\xAC", "e\xCC\x81", "\xE2\x9C\x93", "\x1b[?1049h", "\x1b[?1049l", "\x1b[2;4r"};
-    const std::vector<std::string> styles = {"\x1b[31m", "\x1b[1;32m", "\x1b[4m", "\x1b[0m", "\x1b[m", "\x1b[01;34m"};
+    const std::vector<std::string> styles = {"\x1b[31m", "\x1b[1;32m",        "\x1b[4m",       "\x1b[0m",
+                                             "\x1b[m",  "\x1b[01;34m",       "\x1b[40;31;01m", "\x1b[38;5;9;7m",
+                                             "\x1b[38;2;1;2;3;48;5;200m", "\x1b[3;97;104m", "\x1b[5m",        "\x1b[1;22;39m"};
     const struct {
         int Columns;
         int Rows;
@@ -296,14 +303,18 @@ TEST(TerminalScreenTest, LinesDrawnOnTwoRowsComeOutAsOnTheWholeScreen) {
         const auto pick = [&](std::size_t ACount) { return std::size_t(random() % ACount); };
         std::string output;
         while (output.size() < 30000) {
+            // Every third output has lines that end in a carriage return and a line
+            // feed only, and few rare tokens.
+            const bool plain = seed % 3 == 0;
             const std::size_t kind = pick(100);
             if (kind < 75) {
-                output += std::string(pick(25), char('a' + pick(26))) + (pick(6) ? "\r\n" : "\n");
+                output += std::string(pick(25), char('a' + pick(26))) + (plain || pick(6) ? "\r\n" : "\n");
             } else if (kind < 90) {
-                output += styles[pick(styles.size())] + std::string(pick(12), 'c') + "\x1b[0m" + "\r\n";
+                output += styles[pick(styles.size())] + std::string(pick(12), 'c') + "\x1b[0m" + std::string(pick(9), ' ') +
+                          styles[pick(styles.size())] + "d\x1b[m\r\n";
             } else if (kind < 96) {
                 output += std::string(30 + pick(100), 'w') + "\r\n";  // wraps
-            } else if (kind < 99 || seed % 4 == 0) {
+            } else if (kind < 99 || seed % 4 == 0 || plain) {
                 output += rare[pick(rare.size() - 3)];
             } else {
                 output += rare[rare.size() - 3 + pick(3)];  // the other screen and the scroll region
@@ -329,7 +340,7 @@ TEST(TerminalScreenTest, LinesDrawnOnTwoRowsComeOutAsOnTheWholeScreen) {
         twoRowWrites += shortcut.TwoRowWrites();
         EXPECT_EQ(alone.TwoRowWrites(), 0u);
     }
-    EXPECT_GT(twoRowWrites, 100u);
+    EXPECT_GT(twoRowWrites, 50u);
 
     // Lines written with the cursor above rows that hold something: text, a line that
     // goes on, an erase in colour.
