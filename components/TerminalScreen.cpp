@@ -547,9 +547,9 @@ void TTerminalScreen::Flush() {
 
 void TTerminalScreen::WriteToEmulator(const std::string& ABytes, const std::vector<std::size_t>& ABreaks) {
     if (ABytes.empty()) return;
-    // Lines that scroll out before the write ends are drawn on two rows: from the start of
-    // the first whole line up to the last lines the screen keeps, which are drawn on the
-    // whole screen again.
+    // Lines that scroll out before the write ends, from the start of the first whole line
+    // up to the last lines the screen keeps, are cut into rows here or drawn on two rows;
+    // the last lines are drawn on the whole screen again.
     std::size_t from = 0;
     const std::size_t lineStart = ABytes.find('\n');
     // On a screen of two columns a wide character leaves the cursor in the first one,
@@ -572,7 +572,7 @@ void TTerminalScreen::WriteToEmulator(const std::string& ABytes, const std::vect
                 vterm_screen_flush_damage(FScreen);
                 ForgetWraps();
                 from = hiddenEnd;
-                ++FTwoRowWrites;
+                ++FHiddenScrollingWrites;
             } else if (HiddenScrollingFits()) {
                 // Two rows: the emulator pushes no row out of a screen of one.
                 vterm_set_size(FTerm, 2, FColumns);  // the rows above the last two leave
@@ -582,7 +582,7 @@ void TTerminalScreen::WriteToEmulator(const std::string& ABytes, const std::vect
                 vterm_set_size(FTerm, FRows, FColumns);
                 vterm_screen_flush_damage(FScreen);
                 from = hiddenEnd;
-                ++FTwoRowWrites;
+                ++FHiddenScrollingWrites;
             }
         }
     }

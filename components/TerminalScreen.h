@@ -111,13 +111,13 @@ public:
     // default style.
     static std::string RowAsAnsi(const TScreenRow& ARow);
 
-    // Lines of plain text that are bound to scroll out within one write are drawn on a
-    // screen two rows high, which spares the emulator moving the whole screen up for each
-    // of them; the rows and the screen come out the same. Off compares with the emulator
-    // alone.
+    // Lines that are bound to scroll out within one write are cut into rows here when
+    // they hold nothing but ASCII text and styles, and else drawn on a screen two rows
+    // high: either spares the emulator moving the whole screen up for each of them, and
+    // the rows and the screen come out the same. Off compares with the emulator alone.
     void setSkipHiddenScrolling(bool AValue) { FSkipHiddenScrolling = AValue; }
-    // How many writes drew lines on two rows.
-    std::size_t TwoRowWrites() const { return FTwoRowWrites; }
+    // How many writes took one of those ways.
+    std::size_t HiddenScrollingWrites() const { return FHiddenScrollingWrites; }
 
 private:
     friend struct TTerminalScreenEvents;  // libvterm's callbacks (TerminalScreen.cpp)
@@ -145,7 +145,7 @@ private:
     bool FCursorVisible = true;
     bool FAlternateScreen = false;
     bool FSkipHiddenScrolling = true;
-    std::size_t FTwoRowWrites = 0;
+    std::size_t FHiddenScrollingWrites = 0;
     // A scroll region or margins were set: rows are no longer alike, and every line goes
     // through the whole screen.
     bool FRowsDiffer = false;

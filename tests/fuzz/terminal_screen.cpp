@@ -7,7 +7,7 @@
 //
 // Oracles: the pieces leave the same screen, the same rows off the top and the same
 // answers as the bytes written at once, and so does the emulator alone (without the
-// drawing of lines bound to scroll out on two rows); every row is valid UTF-8 no wider than the
+// shortcuts for lines bound to scroll out); every row is valid UTF-8 no wider than the
 // screen in characters, its style runs cover its text exactly; the cursor stays on the
 // screen; the SGR text of a row holds the
 // row's text.
@@ -88,10 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Check(whole.Screen() == alone.Screen() && whole.CursorRow() == alone.CursorRow() &&
               whole.CursorColumn() == alone.CursorColumn(),
-          "lines drawn on two rows leave another screen than the emulator alone");
+          "the shortcut for hidden lines leaves another screen than the emulator alone");
     Check(wholeSeen.Scrolled == aloneSeen.Scrolled && wholeSeen.Dropped == aloneSeen.Dropped,
-          "lines drawn on two rows scroll other rows off than the emulator alone");
-    Check(wholeSeen.ToProgram == aloneSeen.ToProgram, "lines drawn on two rows answer otherwise");
+          "the shortcut for hidden lines scrolls other rows off than the emulator alone");
+    Check(wholeSeen.ToProgram == aloneSeen.ToProgram, "the shortcut for hidden lines answers otherwise");
 
     std::size_t at = 0;
     unsigned previous = 0;

@@ -279,12 +279,12 @@ TEST(TerminalScreenTest, ResizeKeepsTheTextAndRefusesSizesOutOfRange) {
 }  // namespace
 
 // Long output, written in pieces of every size as a run hands it over, comes out of the
-// screen that draws lines bound to scroll out on two rows exactly as out of the emulator
+// screen that takes a shortcut for lines bound to scroll out exactly as out of the emulator
 // alone: rows, wraps, styles, the screen and the cursor after every piece. The output
 // is mostly plain and coloured lines, with now and then what the shortcuts must not
 // take: moves of the cursor, erases, tabs, wide and combining characters, a scroll
 // region, the other screen.
-TEST(TerminalScreenTest, LinesDrawnOnTwoRowsComeOutAsOnTheWholeScreen) {
+TEST(TerminalScreenTest, LinesBoundToScrollOutComeOutAsFromTheEmulatorAlone) {
     const std::vector<std::string> rare = {
         "\t", "\b", "\r", "\n", "\x7f", "\a", "\x1b[K", "\x1b[2K", "\x1b[1K", "\x1b[7m", "\x1b[1;44m",
         "\x1b[48;2;1;2;3m", "\x1b[38;5;200m", "\x1b[3A", "\x1b[H", "\x1b[2J", "\x1b[J", "\x1b[5;1H", "\x1b[2C",
@@ -297,7 +297,7 @@ TEST(TerminalScreenTest, LinesDrawnOnTwoRowsComeOutAsOnTheWholeScreen) {
         int Columns;
         int Rows;
     } sizes[] = {{10, 3}, {7, 4}, {20, 5}, {40, 12}, {80, 24}};
-    std::size_t twoRowWrites = 0;
+    std::size_t shortcutWrites = 0;
     for (unsigned seed = 1; seed <= 40; ++seed) {
         std::mt19937 random(seed);
         const auto pick = [&](std::size_t ACount) { return std::size_t(random() % ACount); };
@@ -337,10 +337,10 @@ TEST(TerminalScreenTest, LinesDrawnOnTwoRowsComeOutAsOnTheWholeScreen) {
             ASSERT_EQ(shortcut.CursorRow(), alone.CursorRow()) << "after byte " << at;
             ASSERT_EQ(shortcut.CursorColumn(), alone.CursorColumn()) << "after byte " << at;
         }
-        twoRowWrites += shortcut.TwoRowWrites();
-        EXPECT_EQ(alone.TwoRowWrites(), 0u);
+        shortcutWrites += shortcut.HiddenScrollingWrites();
+        EXPECT_EQ(alone.HiddenScrollingWrites(), 0u);
     }
-    EXPECT_GT(twoRowWrites, 50u);
+    EXPECT_GT(shortcutWrites, 50u);
 
     // Lines written with the cursor above rows that hold something: text, a line that
     // goes on, an erase in colour.
