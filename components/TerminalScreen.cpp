@@ -605,12 +605,15 @@ void TTerminalScreen::WriteRange(const std::string& ABytes, const std::vector<st
 // nothing but ASCII characters, carriage returns, backspaces, line feeds, styles and
 // erases within the line. Such lines draw the same on a screen two rows high as on the
 // whole screen, as long as whatever is erased on the way looks the same: so a line
-// feed or a wrap comes only in the default style. The last Rows lines of it are left
-// for the whole screen, which then holds nothing else.
+// feed or a wrap comes only in the default style. The last lines of it are left for the
+// whole screen, which then holds nothing else: at least Rows of them, and a character
+// drawn once the cursor has come down to the last row, where the emulator takes the
+// next combining character to belong.
 std::size_t TTerminalScreen::HiddenScrollingEnd(const std::string& ABytes, std::size_t AFrom) const {
     std::vector<std::size_t> lineStarts;
     int column = 0;  // FColumns: at the margin, where the next character wraps
     bool styled = false;
+    std::size_t lastCharacter = 0;
     const std::size_t size = ABytes.size();
     std::size_t at = AFrom;
     while (at < size) {
@@ -621,6 +624,7 @@ std::size_t TTerminalScreen::HiddenScrollingEnd(const std::string& ABytes, std::
                 column = 0;
             }
             ++column;
+            lastCharacter = at;
         } else if (c == '\r') {
             column = 0;
         } else if (c == '\n') {
@@ -644,9 +648,16 @@ std::size_t TTerminalScreen::HiddenScrollingEnd(const std::string& ABytes, std::
         }
         ++at;
     }
-    const std::size_t kept = static_cast<std::size_t>(FRows);
-    if (lineStarts.size() < 2 * kept) return 0;
-    return lineStarts[lineStarts.size() - kept - 1];
+    // The shortcut ends after line feed k: Rows more follow, the (Rows - 1)th of them
+    // (by which the cursor is on the last row either way) before the last character,
+    // and at least Rows lines go before.
+    const std::size_t rows = static_cast<std::size_t>(FRows);
+    std::size_t before = 0;  // line feeds before the last character
+    while (before < lineStarts.size() && lineStarts[before] <= lastCharacter) ++before;
+    if (lineStarts.size() < rows + 1 || before < rows) return 0;
+    const std::size_t k = std::min(lineStarts.size() - 1 - rows, before - rows);
+    if (k + 1 < rows) return 0;
+    return lineStarts[k];
 }
 
 void TTerminalScreen::AddScrolled(TScreenRow ARow) {

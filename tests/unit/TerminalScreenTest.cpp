@@ -359,4 +359,18 @@ TEST(TerminalScreenTest, LinesBoundToScrollOutComeOutAsFromTheEmulatorAlone) {
         EXPECT_EQ(shortcut.TakeScrolled(), alone.TakeScrolled());
         EXPECT_EQ(shortcut.Screen(), alone.Screen());
     }
+    // A combining character after line feeds joins the character drawn last, wherever
+    // the emulator drew it.
+    for (const std::string after : {"\n", "\n\n", "\n\n\n", "\n\n\n\n\n"}) {
+        SCOPED_TRACE(std::to_string(after.size()) + " line feeds");
+        TTerminalScreen shortcut(10, 6);
+        TTerminalScreen alone(10, 6);
+        alone.setSkipHiddenScrolling(false);
+        for (TTerminalScreen* screen : {&shortcut, &alone}) {
+            screen->Write("x\r\n" + lines + "@" + after);
+            screen->Write("\xCD\x9F");
+        }
+        EXPECT_EQ(shortcut.TakeScrolled(), alone.TakeScrolled());
+        EXPECT_EQ(shortcut.Screen(), alone.Screen());
+    }
 }
