@@ -910,10 +910,13 @@ TEST_F(TerminalEndToEnd, ModelPromptsAreAnsweredWithTypingArrowsSpaceAndEnter) {
 // In production, migrate asks first: No (the default) cancels, Yes runs the migrations.
 TEST_F(TerminalEndToEnd, ProductionMigrateIsConfirmedOrCancelledFromTheKeyboard) {
     const QString command = QStringLiteral("APP_ENV=production php artisan migrate");
+    const QString question = Says("Do you really wish to run this command?", "Are you sure you want to run this command?");
     for (const bool yes : {false, true}) {
         SCOPED_TRACE(yes ? "yes" : "no");
+        // The first run's question stays in the console: the second waits for its own.
+        const qsizetype asked = ConsoleText().count(question);
         TypeAndGo(command);
-        ASSERT_TRUE(Shows(Says("Do you really wish to run this command?", "Are you sure you want to run this command?")))
+        ASSERT_TRUE(TurnUntil([&] { return ConsoleText().count(question) > asked; }, 60000))
             << ConsoleText().toStdString();
         QTest::qWait(200);
         EXPECT_TRUE(Window->IsRunning()) << "the question waits for its answer";
