@@ -560,8 +560,9 @@ void TTerminalScreen::WriteToEmulator(const std::string& ABytes, const std::vect
             WriteRange(ABytes, ABreaks, 0, lineStart + 1);
             vterm_screen_flush_damage(FScreen);
             from = lineStart + 1;
+            const bool fits = HiddenScrollingFits();
             std::vector<TScreenRow> rows;
-            if (HiddenScrollingFits() && CursorRowBlank() &&
+            if (fits && CursorRowBlank() &&
                 CutSimpleLines(std::string_view(ABytes).substr(from, hiddenEnd - from), FColumns, rows)) {
                 // Lines of ASCII text and styles only: their rows are cut here, after the
                 // rows above the cursor, and the screen is left empty for the last lines.
@@ -573,7 +574,7 @@ void TTerminalScreen::WriteToEmulator(const std::string& ABytes, const std::vect
                 ForgetWraps();
                 from = hiddenEnd;
                 ++FHiddenScrollingWrites;
-            } else if (HiddenScrollingFits()) {
+            } else if (fits) {
                 // Two rows: the emulator pushes no row out of a screen of one.
                 vterm_set_size(FTerm, 2, FColumns);  // the rows above the last two leave
                 vterm_screen_flush_damage(FScreen);
