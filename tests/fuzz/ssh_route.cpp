@@ -109,8 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (std::string word; std::getline(words, word, '\0');) recorded.push_back(word);
     Check(recorded == std::vector<std::string>(expected.begin() + 1, expected.end()),
           "the client gets exactly the route's arguments");
-    const auto dashes = std::find(recorded.begin(), recorded.end(), "--");
-    Check(dashes != recorded.end() && dashes + 3 == recorded.end(), "host and command follow \"--\"");
+    // "--" ends the options: the host and the command follow it. (An option's value, such
+    // as an identity file's name, may itself read "--".)
+    Check(recorded.size() >= 3, "host and command follow \"--\"");
+    const auto dashes = recorded.end() - 3;
+    Check(*dashes == "--", "host and command follow \"--\"");
     Check(!dashes[1].empty() && dashes[1][0] != '-', "the host is no option");
 
     std::error_code ignored;

@@ -6,7 +6,8 @@
 #include <cstring>
 
 // Arguments "--env=NAME=VALUE" set NAME before anything starts and are taken out of the
-// list (ctest hands a test one environment variable only; the end-to-end runs need more).
+// list (a test that gtest_discover_tests writes out keeps one environment variable at
+// most; the end-to-end runs need two).
 static void TakeEnvironmentArguments(int& argc, char** argv) {
     const char* prefix = "--env=";
     int kept = 0;
