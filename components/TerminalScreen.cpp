@@ -562,7 +562,7 @@ void TTerminalScreen::WriteToEmulator(const std::string& ABytes, const std::vect
             from = lineStart + 1;
             const bool fits = HiddenScrollingFits();
             std::vector<TScreenRow> rows;
-            if (fits && CursorRowBlank() &&
+            if (fits && RowBlank(CursorRow()) &&
                 CutSimpleLines(std::string_view(ABytes).substr(from, hiddenEnd - from), FColumns, rows)) {
                 // Lines of ASCII text and styles only: their rows are cut here, after the
                 // rows above the cursor, and the screen is left empty for the last lines.
@@ -669,24 +669,25 @@ void TTerminalScreen::AddScrolled(TScreenRow ARow) {
     FScrolled.push_back(std::move(ARow));
 }
 
-bool TTerminalScreen::CursorRowBlank() const {
-    const int row = CursorRow();
+bool TTerminalScreen::RowBlank(int ARow) const {
     for (int column = 0; column < FColumns; ++column) {
         VTermScreenCell cell;
-        vterm_screen_get_cell(FScreen, VTermPos{row, column}, &cell);
+        vterm_screen_get_cell(FScreen, VTermPos{ARow, column}, &cell);
         if (cell.chars[0] != 0 || !(StyleOf(cell) == TCellStyle{})) return false;
     }
     return true;
 }
 
-void TTerminalScreen::ScrollOutAboveCursor() {
+TScreenRow TTerminalScreen::RowAt(int ARow, bool AContinues) const {
     std::vector<VTermScreenCell> cells(static_cast<std::size_t>(FColumns));
+    for (int column = 0; column < FColumns; ++column)
+        vterm_screen_get_cell(FScreen, VTermPos{ARow, column}, &cells[static_cast<std::size_t>(column)]);
+    return RowFromCells(cells.data(), FColumns, AContinues);
+}
+
+void TTerminalScreen::ScrollOutAboveCursor() {
     const int cursorRow = CursorRow();
-    for (int row = 0; row < cursorRow; ++row) {
-        for (int column = 0; column < FColumns; ++column)
-            vterm_screen_get_cell(FScreen, VTermPos{row, column}, &cells[static_cast<std::size_t>(column)]);
-        AddScrolled(RowFromCells(cells.data(), FColumns, FWraps[static_cast<std::size_t>(row)]));
-    }
+    for (int row = 0; row < cursorRow; ++row) AddScrolled(RowAt(row, FWraps[static_cast<std::size_t>(row)]));
 }
 
 bool TTerminalScreen::HiddenScrollingFits() const {
@@ -708,12 +709,7 @@ bool TTerminalScreen::HiddenScrollingFits() const {
     // goes on from the cursor's row down.
     for (int row = cursor.row; row < FRows; ++row) {
         if (FWraps[static_cast<std::size_t>(row)]) return false;
-        if (row == cursor.row) continue;
-        for (int column = 0; column < FColumns; ++column) {
-            VTermScreenCell cell;
-            vterm_screen_get_cell(FScreen, VTermPos{row, column}, &cell);
-            if (cell.chars[0] != 0 || !(StyleOf(cell) == TCellStyle{})) return false;
-        }
+        if (row != cursor.row && !RowBlank(row)) return false;
     }
     return true;
 }
@@ -757,13 +753,8 @@ std::size_t TTerminalScreen::TakeDropped() { return std::exchange(FDropped, 0); 
 
 std::vector<TScreenRow> TTerminalScreen::Screen() const {
     std::vector<TScreenRow> rows;
-    std::vector<VTermScreenCell> cells(static_cast<std::size_t>(FColumns));
-    for (int row = 0; row < FRows; ++row) {
-        for (int column = 0; column < FColumns; ++column)
-            vterm_screen_get_cell(FScreen, VTermPos{row, column}, &cells[static_cast<std::size_t>(column)]);
-        const bool continues = row + 1 < FRows && FWraps[static_cast<std::size_t>(row)];
-        rows.push_back(RowFromCells(cells.data(), FColumns, continues));
-    }
+    for (int row = 0; row < FRows; ++row)
+        rows.push_back(RowAt(row, row + 1 < FRows && FWraps[static_cast<std::size_t>(row)]));
     const std::size_t cursorRows = static_cast<std::size_t>(CursorRow()) + 1;
     while (rows.size() > cursorRows && rows.back().Text.empty()) rows.pop_back();
     rows.back().Continues = false;

@@ -130,7 +130,9 @@ private:
     std::size_t HiddenScrollingEnd(const std::string& ABytes, std::size_t AFrom) const;
     // Whether the screen is in a state the two-row drawing starts from unchanged.
     bool HiddenScrollingFits() const;
-    bool CursorRowBlank() const;
+    // Whether a row holds nothing: no character, no style.
+    bool RowBlank(int ARow) const;
+    TScreenRow RowAt(int ARow, bool AContinues) const;
     // The rows above the cursor as rows that left the top.
     void ScrollOutAboveCursor();
     void AddScrolled(TScreenRow ARow);
