@@ -220,7 +220,8 @@ struct TSequenceFilter {
         if (Sequence.size() < 3 || Sequence[2] < '0' || Sequence[2] > ';') return false;  // a private mode
         std::size_t from = 2;
         while (from <= Sequence.size()) {
-            std::size_t end = Sequence.find(';', from);
+            // ":" parts a parameter from its sub-parameters; libvterm takes the mode all the same.
+            std::size_t end = Sequence.find_first_of(";:", from);
             if (end == std::string::npos) end = Sequence.size();
             std::size_t digit = from;
             while (digit + 1 < end && Sequence[digit] == '0') ++digit;

@@ -132,6 +132,12 @@ TEST(TerminalScreenTest, BadInputLeavesAReadableBoundedScreen) {
         narrow.Resize(11, 9);
         narrow.Write("2\r\n2\xE2\x82\xAC\r\n4\r\n5\r\n6\x1b[1;4h\rX");
         EXPECT_EQ(narrow.Screen().back().Text, "X");
+        // The same with the mode written with sub-parameters.
+        TTerminalScreen subParameters(21, 6);
+        subParameters.Write("\x1b[4::3::h\x1b[2J\x1b[H\xE2\x82\xAC\xF0\x9F\x98\x80 \x1b[2J\x1b[H\xE2\x82\xAC\xF0\x9F\x98\x80 wide\r\n");
+        subParameters.Resize(11, 9);
+        subParameters.Write("2\r\n2\xE2\x82\xAC\r\n4\r\n5\r\n6\rX");
+        EXPECT_EQ(subParameters.Screen().back().Text, "X");
         // A scroll region that starts below the rows a resize leaves: it is forgotten
         // (libvterm kept it and moved memory out of bounds on the next scroll).
         TTerminalScreen region(20, 40);
