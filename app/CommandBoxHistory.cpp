@@ -7,7 +7,10 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QStyle>
+#include <QStyleOption>
 #include <QStringListModel>
 
 TCommandBoxHistory::TCommandBoxHistory(QLineEdit& ABox)
@@ -43,8 +46,36 @@ void TCommandBoxHistory::setLines(const QStringList& ALines) {
     FShowAction->setEnabled(!ALines.isEmpty());
 }
 
+namespace {
+
+// The style's own down arrow, drawn at the usual and at twice the size.
+QIcon DrawnArrowIcon(const QWidget& AWidget) {
+    constexpr int kSide = 16;
+    QIcon icon;
+    for (const qreal scale : {1.0, 2.0}) {
+        QPixmap pixmap(QSize(kSide, kSide) * scale);
+        pixmap.setDevicePixelRatio(scale);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        QStyleOption option;
+        option.initFrom(&AWidget);
+        option.rect = QRect(0, 0, kSide, kSide);
+        AWidget.style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &option, &painter, &AWidget);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+}  // namespace
+
 void TCommandBoxHistory::LoadArrowIcon() {
-    if (FShowAction->icon().isNull()) FShowAction->setIcon(FBox.style()->standardIcon(QStyle::SP_ArrowDown));
+    if (!FShowAction->icon().isNull()) return;
+    // Where the desktop names no icon theme, only the fallback theme is there, which
+    // has no arrow: its look-up would read all of its folders (about 10 ms) for nothing.
+    const QString theme = QIcon::themeName();
+    const bool themed = !theme.isEmpty() && theme != QIcon::fallbackThemeName();
+    FShowAction->setIcon(themed ? FBox.style()->standardIcon(QStyle::SP_ArrowDown) : DrawnArrowIcon(FBox));
 }
 
 void TCommandBoxHistory::ShowAll() {
