@@ -1,5 +1,7 @@
 #include "app/ConsoleOutput.h"
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QTextDocument>
 
 namespace ConsoleBlocks {
@@ -70,6 +72,30 @@ TConsoleOutput::TConsoleOutput(const QTextCursor& ACursor) : FCursor(ACursor) {
     FFormats.push_back({TAnsiStyle(), QTextCharFormat()});
 }
 
+bool TConsoleOutput::IsBlank(QStringView AText) {
+    for (const QChar character : AText)
+        if (character != u' ' && character != u'\n') return false;
+    return true;
+}
+
+bool TConsoleOutput::BlanksLookAlike(const TAnsiStyle& A, const TAnsiStyle& B) {
+    // A space shows its background, underline and inverse; its foreground never, and
+    // its weight and slant only where they make it wider (in most fonts of fixed pitch
+    // they do not).
+    if (A.Background != B.Background || A.Underline || B.Underline || A.Inverse || B.Inverse) return false;
+    auto spaceAlike = [this](std::optional<bool>& AKnown, auto ASet) {
+        if (!AKnown) {
+            const QFont font = FCursor.document()->defaultFont();
+            QFont changed = font;
+            ASet(changed);
+            AKnown = QFontMetricsF(font).horizontalAdvance(u' ') == QFontMetricsF(changed).horizontalAdvance(u' ');
+        }
+        return *AKnown;
+    };
+    return (A.Bold == B.Bold || spaceAlike(FBoldSpaceAlike, [](QFont& AFont) { AFont.setBold(true); })) &&
+           (A.Italic == B.Italic || spaceAlike(FItalicSpaceAlike, [](QFont& AFont) { AFont.setItalic(true); }));
+}
+
 void TConsoleOutput::Write(QStringView AChunk) {
     FPieces.clear();
     FParser.Parse(AChunk, FPieces);
@@ -81,20 +107,31 @@ void TConsoleOutput::Write(QStringView AChunk) {
     } endEdit{FCursor};
 
     // Neighbouring texts in the same style (a colour set again on every line) go in
-    // as one insertion; a text on its own goes in without a copy.
+    // as one insertion, and so do blanks between texts that look the same on blanks (a
+    // listing's coloured names and the spaces between them): each insertion costs the
+    // document far more than its characters. A text on its own goes in without a copy.
     QStringView text;
     QString joined;
     TAnsiStyle textStyle;
+    bool textBlank = true;
     auto writeText = [&] {
         if (text.isEmpty()) return;
         WriteText(text, textStyle);
         text = {};
         joined.clear();
+        textBlank = true;
     };
     for (const TAnsiPiece& piece : FPieces) {
         if (piece.Kind == TAnsiPiece::Text) {
-            if (!text.isEmpty() && !(piece.Style == textStyle)) writeText();
-            textStyle = piece.Style;
+            const bool pieceBlank = IsBlank(piece.Characters);
+            if (!text.isEmpty() && !(piece.Style == textStyle)) {
+                if (!((pieceBlank || textBlank) && BlanksLookAlike(textStyle, piece.Style)))
+                    writeText();
+                else if (textBlank)
+                    textStyle = piece.Style;  // the blanks so far take the style of the text
+            }
+            if (text.isEmpty()) textStyle = piece.Style;
+            textBlank = textBlank && pieceBlank;
             if (text.isEmpty()) {
                 text = piece.Characters;
             } else {

@@ -7,6 +7,7 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 
+#include <optional>
 #include <vector>
 
 class QTextDocument;
@@ -55,6 +56,10 @@ public:
     const QTextCursor& Cursor() const { return FCursor; }
 
 private:
+    // Text of spaces and line feeds only, and whether such text looks the same in
+    // either style.
+    static bool IsBlank(QStringView AText);
+    bool BlanksLookAlike(const TAnsiStyle& A, const TAnsiStyle& B);
     void WriteText(QStringView AText, const TAnsiStyle& AStyle);
     // Inserts at the end of the cursor's line, a block at most kMaxBlockChars long.
     void InsertAtLineEnd(QStringView AText, const QTextCharFormat& AFormat);
@@ -68,6 +73,10 @@ private:
     TAnsiParser FParser;
     std::vector<TAnsiPiece> FPieces;
     bool FAtLineEnd = true;  // the cursor stands at the end of its line
+    // Whether a space of the console's font is as wide in bold, and in italic; asked
+    // once, when first needed.
+    std::optional<bool> FBoldSpaceAlike;
+    std::optional<bool> FItalicSpaceAlike;
     struct TStyleFormat {
         TAnsiStyle Style;
         QTextCharFormat Format;

@@ -1,5 +1,7 @@
 #include "app/ConsoleEdit.h"
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -136,6 +138,83 @@ TEST(ConsoleOutput, OverwritingDoesNotCountAgainstTheCapacity) {
     EXPECT_EQ(console.PlainText(), QStringLiteral("abcdefghij\n"));
     console.AddText(QStringLiteral("\x1b[31mxyz"));
     EXPECT_EQ(console.PlainText(), TConsoleEdit::RemovedNote(12) + QStringLiteral("\nxyz\n"));
+}
+
+// What each character shows: itself, its background and underline, and where it is not
+// a space its colour, weight and slant (a space shows none of them).
+std::vector<std::string> Looks(const QTextDocument& document) {
+    std::vector<std::string> looks;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            for (const QChar character : it.fragment().text()) {
+                std::string look = QString(character).toStdString();
+                look += " bg " + format.background().color().name(QColor::HexArgb).toStdString();
+                if (format.fontUnderline()) look += " underlined";
+                if (character != u' ')
+                    look += " fg " + format.foreground().color().name(QColor::HexArgb).toStdString() + " weight " +
+                            std::to_string(format.fontWeight()) + (format.fontItalic() ? " italic" : "");
+                looks.push_back(look);
+            }
+        }
+        looks.push_back("line end");
+    }
+    return looks;
+}
+
+int TextFragments(const QTextDocument& document) {
+    int count = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) ++count;
+    return count;
+}
+
+// Written at once, blanks go in with the text beside them where that looks the same:
+// every character looks as it does when each styled piece is written on its own.
+TEST(ConsoleOutput, BlanksJoinTheTextBesideThemOnlyWhereTheyLookTheSame) {
+    const struct {
+        const char* name;
+        const char* output;
+        bool joins;  // fewer pieces go into the document than were written
+    } cases[] = {
+        {"AListingOfColouredNames",
+         "\x1b[01;34mapp\x1b[0m      \x1b[01;32martisan\x1b[0m   \x1b[00mvendor\x1b[0m\n\x1b[01;34mpublic\x1b[0m\n", true},
+        {"SpacesBeforeAName", "   \x1b[1;31mFAIL\x1b[0m\n", true},
+        {"SpacesWithABackground", "\x1b[34mx\x1b[0m\x1b[41m   \x1b[0my\n", false},
+        {"UnderlinedSpacesAfterAName", "\x1b[34mx\x1b[4m   \x1b[0my\n", false},
+        {"SpacesAfterAnUnderlinedName", "\x1b[4;34mx\x1b[0m   y\n", false},
+        {"InverseSpaces", "\x1b[34mx\x1b[7m  \x1b[0my\n", false},
+    };
+    for (const auto& c : cases) {
+        const QString output = QString::fromUtf8(c.output);
+        TConsoleEdit whole;
+        whole.AddText(output);
+        TConsoleEdit pieces;
+        pieces.BeginOutput();
+        for (qsizetype from = 0; from < output.size();) {
+            const qsizetype next = output.indexOf(u'\x1b', from + 1);
+            const qsizetype end = next < 0 ? output.size() : next;
+            pieces.AppendOutput(output.mid(from, end - from));
+            from = end;
+        }
+        pieces.EndOutput();
+        EXPECT_EQ(Looks(*whole.document()), Looks(*pieces.document())) << c.name;
+        EXPECT_EQ(TextFragments(*whole.document()) < TextFragments(*pieces.document()), c.joins) << c.name;
+    }
+
+    // In a font whose bold space is wider, plain spaces stay plain beside bold names.
+    QFont proportional(QStringLiteral("DejaVu Sans"));
+    proportional.setPixelSize(16);
+    QFont bold = proportional;
+    bold.setBold(true);
+    ASSERT_NE(QFontMetricsF(proportional).horizontalAdvance(u' '), QFontMetricsF(bold).horizontalAdvance(u' '));
+    TConsoleEdit console;
+    console.setFont(proportional);
+    console.AddText(QStringLiteral("\x1b[1;34mapp\x1b[0m   x\n"));
+    const QTextBlock first = console.document()->firstBlock();
+    for (auto it = first.begin(); !it.atEnd(); ++it)
+        EXPECT_EQ(it.fragment().charFormat().fontWeight() == QFont::Bold, it.fragment().text() == u"app")
+            << it.fragment().text().toStdString();
 }
 
 TEST(ConsoleOutput, ClearingWhileAnOutputStreamsKeepsWhatFollows) {
