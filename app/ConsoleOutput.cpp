@@ -73,8 +73,10 @@ TConsoleOutput::TConsoleOutput(const QTextCursor& ACursor) : FCursor(ACursor) {
 }
 
 bool TConsoleOutput::IsBlank(QStringView AText) {
+    // Line feeds are not blanks here: a line's break keeps its own style, which text
+    // typed at the start of the next line takes.
     for (const QChar character : AText)
-        if (character != u' ' && character != u'\n') return false;
+        if (character != u' ') return false;
     return true;
 }
 

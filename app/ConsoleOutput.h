@@ -56,8 +56,7 @@ public:
     const QTextCursor& Cursor() const { return FCursor; }
 
 private:
-    // Text of spaces and line feeds only, and whether such text looks the same in
-    // either style.
+    // Text of spaces only, and whether spaces look the same in either style.
     static bool IsBlank(QStringView AText);
     bool BlanksLookAlike(const TAnsiStyle& A, const TAnsiStyle& B);
     void WriteText(QStringView AText, const TAnsiStyle& AStyle);
