@@ -12,7 +12,7 @@
 // text; one that dropped text says so once at the top, holds no more than its
 // capacity but for the line being written, and (added at once) keeps the end. Where
 // nothing was dropped, the streamed console shows each character with the colour and
-// bold of the console that took the output at once.
+// bold of the console that took the output at once (a space with neither).
 //
 // The same bytes also spell a coloured output from a small alphabet (text, line feeds,
 // the SGR codes for the colours, bold and reset, and sequences the console drops); a
@@ -57,7 +57,8 @@ std::vector<std::string> Pieces(const std::string& bytes) {
 }
 
 // How one character shows: the character, its colour (0 for the console's own) and
-// whether it is bold.
+// whether it is bold. A space shows neither (the console lets spaces take the style of
+// the text beside them where that looks the same), so a space counts as plain.
 struct TShown {
     QChar Character;
     QRgb Colour = 0;
@@ -75,8 +76,12 @@ std::vector<TShown> Shown(const TConsoleEdit& AConsole) {
     for (QTextBlock block = AConsole.document()->begin(); block.isValid(); block = block.next())
         for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
             const QTextCharFormat format = fragment.fragment().charFormat();
-            for (const QChar c : fragment.fragment().text())
-                shown.push_back({c, ColourOf(format), format.fontWeight() >= QFont::Bold});
+            for (const QChar c : fragment.fragment().text()) {
+                if (c == u' ')
+                    shown.push_back({c});
+                else
+                    shown.push_back({c, ColourOf(format), format.fontWeight() >= QFont::Bold});
+            }
         }
     return shown;
 }
