@@ -72,15 +72,15 @@ TConsoleOutput::TConsoleOutput(const QTextCursor& ACursor) : FCursor(ACursor) {
     FFormats.push_back({TAnsiStyle(), QTextCharFormat()});
 }
 
-bool TConsoleOutput::IsBlank(QStringView AText) {
-    // Line feeds are not blanks here: a line's break keeps its own style, which text
+bool TConsoleOutput::AllSpaces(QStringView AText) {
+    // Line feeds do not count: a line's break keeps its own style, which text
     // typed at the start of the next line takes.
     for (const QChar character : AText)
         if (character != u' ') return false;
     return true;
 }
 
-bool TConsoleOutput::BlanksLookAlike(const TAnsiStyle& A, const TAnsiStyle& B) {
+bool TConsoleOutput::SpacesLookAlike(const TAnsiStyle& A, const TAnsiStyle& B) {
     // A space shows its background, underline and inverse; its foreground never, and
     // its weight and slant only where they make it wider (in most fonts of fixed pitch
     // they do not).
@@ -109,31 +109,32 @@ void TConsoleOutput::Write(QStringView AChunk) {
     } endEdit{FCursor};
 
     // Neighbouring texts in the same style (a colour set again on every line) go in
-    // as one insertion, and so do blanks between texts that look the same on blanks (a
-    // listing's coloured names and the spaces between them): each insertion costs the
-    // document far more than its characters. A text on its own goes in without a copy.
+    // as one insertion, and so do spaces with the text beside them where a space looks
+    // the same in either style (a listing's coloured names and the padding between
+    // them): each insertion costs the document far more than its characters. A text on
+    // its own goes in without a copy.
     QStringView text;
     QString joined;
     TAnsiStyle textStyle;
-    bool textBlank = true;
+    bool textSpaces = true;
     auto writeText = [&] {
         if (text.isEmpty()) return;
         WriteText(text, textStyle);
         text = {};
         joined.clear();
-        textBlank = true;
+        textSpaces = true;
     };
     for (const TAnsiPiece& piece : FPieces) {
         if (piece.Kind == TAnsiPiece::Text) {
-            const bool pieceBlank = IsBlank(piece.Characters);
+            const bool pieceSpaces = AllSpaces(piece.Characters);
             if (!text.isEmpty() && !(piece.Style == textStyle)) {
-                if (!((pieceBlank || textBlank) && BlanksLookAlike(textStyle, piece.Style)))
+                if (!((pieceSpaces || textSpaces) && SpacesLookAlike(textStyle, piece.Style)))
                     writeText();
-                else if (textBlank)
-                    textStyle = piece.Style;  // the blanks so far take the style of the text
+                else if (textSpaces)
+                    textStyle = piece.Style;  // the spaces so far take the style of the text
             }
             if (text.isEmpty()) textStyle = piece.Style;
-            textBlank = textBlank && pieceBlank;
+            textSpaces = textSpaces && pieceSpaces;
             if (text.isEmpty()) {
                 text = piece.Characters;
             } else {

@@ -57,8 +57,8 @@ public:
 
 private:
     // Text of spaces only, and whether spaces look the same in either style.
-    static bool IsBlank(QStringView AText);
-    bool BlanksLookAlike(const TAnsiStyle& A, const TAnsiStyle& B);
+    static bool AllSpaces(QStringView AText);
+    bool SpacesLookAlike(const TAnsiStyle& A, const TAnsiStyle& B);
     void WriteText(QStringView AText, const TAnsiStyle& AStyle);
     // Inserts at the end of the cursor's line, a block at most kMaxBlockChars long.
     void InsertAtLineEnd(QStringView AText, const QTextCharFormat& AFormat);

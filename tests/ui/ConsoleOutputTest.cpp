@@ -169,9 +169,9 @@ int TextFragments(const QTextDocument& document) {
     return count;
 }
 
-// Written at once, blanks go in with the text beside them where that looks the same:
+// Written at once, spaces go in with the text beside them where that looks the same:
 // every character looks as it does when each styled piece is written on its own.
-TEST(ConsoleOutput, BlanksJoinTheTextBesideThemOnlyWhereTheyLookTheSame) {
+TEST(ConsoleOutput, SpacesJoinTheTextBesideThemOnlyWhereTheyLookTheSame) {
     const struct {
         const char* name;
         const char* output;
