@@ -23,6 +23,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -150,15 +153,17 @@ void ServeStart(const QString& AProject, int ATrials) {
             QProcess process;
             process.setWorkingDirectory(AProject);
             process.setProcessChannelMode(QProcess::MergedChannels);
+            // A session of its own, as a service gets: the server the command starts
+            // (php -S, a child of artisan) ends with the group.
+            process.setChildProcessModifier([] { ::setsid(); });
             QElapsedTimer clock;
             clock.start();
             process.start(QStringLiteral("/bin/sh"),
                           {QStringLiteral("-c"), QStringLiteral("php artisan serve --port=%1").arg(port)});
             process.waitForReadyRead(20000);
             direct.push_back(double(clock.nsecsElapsed()) / 1e6);
-            // The server runs in a process of its own under the shell: end the group.
-            QProcess::execute(QStringLiteral("pkill"), {QStringLiteral("-f"), QStringLiteral("serve --port=%1").arg(port)});
-            process.kill();
+            // The server runs in processes of its own under the shell: end the group.
+            if (process.processId() > 0) ::kill(-pid_t(process.processId()), SIGKILL);
             process.waitForFinished();
         }
     }
