@@ -151,6 +151,9 @@ void TfrmServices::SetProject(const QString& AProject, const TProjectTools& AToo
         if (entry.Run->ProjectFolder() == AProject) entry.Run->setTools(ATools);
     if (!AProject.isEmpty()) FindServices();
     Refresh();
+    // The previous project's rows have gone or moved: the first service of this one is
+    // chosen, so Start works at once.
+    if (!Selected() && FThisProject->childCount() > 0) FtrvServices->setCurrentItem(FThisProject->child(0));
     SelectionChanged();
     if (AProject.isEmpty() || FAutostarted.contains(AProject)) return;
     FAutostarted.insert(AProject);

@@ -189,6 +189,10 @@ TEST_F(ServicesBoard, OtherProjectsKeepTheirServicesAndQuittingAsksThenStopsThem
     const QString other = Root + QStringLiteral("/shop: Scheduler");
     ASSERT_NE(Item(other), nullptr);
     EXPECT_TRUE(State(other).startsWith(QStringLiteral("Running")));
+    // The new project's first service is chosen, ready to start.
+    ASSERT_NE(list->currentItem(), nullptr);
+    EXPECT_EQ(list->currentItem()->text(0), QStringLiteral("Development server"));
+    EXPECT_TRUE(Find<QPushButton>("btnServiceStart")->isEnabled());
     EXPECT_FALSE(ProcessesRunning({"sleep", "342"}).empty());
 
     Desktop.ConfirmAnswers = {false};
