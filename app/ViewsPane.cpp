@@ -215,8 +215,9 @@ void TToolView::AddDetail(QWidget* ADetail) {
     FSplitter->setStretchFactor(FSplitter->count() - 1, 1);
 }
 
+// A read under way for the same project goes on; one for another project gives way.
 void TToolView::RefreshIfStale() {
-    if (!FJob && FReadFolder != FProject().Folder) Refresh();
+    if (FReadFolder != FProject().Folder) Refresh();
 }
 
 void TToolView::Refresh() {

@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDockWidget>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -25,6 +26,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QSplitter>
@@ -34,9 +36,15 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 constexpr const char* kLayoutSection = "Layout";
+// The names of the panes in the layout's Panes key.
+const QString kServicesPane = QStringLiteral("Services");
+const QString kViewsPane = QStringLiteral("Views");
 
 // Keys that no menu item shows: the window's and the command box's own.
 const struct {
@@ -243,19 +251,54 @@ bool TfrmMain::RestoreLayout() {
         if (bool number = false; size.toInt(&number) >= 0 && number) sizes.append(size.toInt());
     if (sizes.size() == ui->Splitter1->count()) ui->Splitter1->setSizes(sizes);
 
+    // The size kept is the window's with its panes: they open again with it.
+    FPanesToRestore = QString::fromStdString(settings.ReadVal(kLayoutSection, "Panes", "")).split(u',', Qt::SkipEmptyParts);
     const QByteArray geometry =
         QByteArray::fromBase64(QByteArray::fromStdString(settings.ReadVal(kLayoutSection, "Geometry", "")));
     return !geometry.isEmpty() && restoreGeometry(geometry);
+}
+
+void TfrmMain::KeepOnScreenAfterPaneOpens() {
+    // The window takes its new size once the layout has had its turn.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible() || isMaximized() || isFullScreen() || !screen()) return;
+        const QRect area = screen()->availableGeometry();
+        const QRect frame = frameGeometry();
+        if (area.contains(frame)) return;
+        const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
+        const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
+        move(x, y);
+    });
+}
+
+// The panes are made after the first frame, as when the user opens them, so a start
+// without them pays nothing; the focus stays where the start puts it.
+void TfrmMain::RestorePanes() {
+    const QStringList panes = std::exchange(FPanesToRestore, {});
+    if (panes.contains(kServicesPane) && !FmenServices->isChecked()) {
+        const QSignalBlocker quiet(FmenServices);
+        FmenServices->setChecked(true);
+        Services();
+        FdckServices->show();
+    }
+    if (panes.contains(kViewsPane) && FViewsDock->isHidden()) {
+        FViewsDock->show();
+        ViewsFollowProject();
+    }
 }
 
 void TfrmMain::SaveLayout() {
     TIniFileParser& settings = FdtmMain.iniFileParser;
     QStringList sizes;
     for (const int size : ui->Splitter1->sizes()) sizes.append(QString::number(size));
+    QStringList panes;
+    if (FdckServices && FdckServices->isVisible()) panes << kServicesPane;
+    if (FViewsDock->isVisible()) panes << kViewsPane;
     const bool saved =
         settings.WriteVal(kLayoutSection, "Geometry", saveGeometry().toBase64().toStdString()) &&
         settings.WriteVal(kLayoutSection, "Splitter", sizes.join(u',').toStdString()) &&
-        settings.WriteVal(kLayoutSection, "Page", ui->pgMain->currentWidget()->objectName().toStdString());
+        settings.WriteVal(kLayoutSection, "Page", ui->pgMain->currentWidget()->objectName().toStdString()) &&
+        settings.WriteVal(kLayoutSection, "Panes", panes.join(u',').toStdString());
     ReportSettingsSaved(saved);
 }
 

@@ -41,6 +41,7 @@ TfrmServices& TfrmMain::Services() {
         if (!FmenServices->isChecked()) FdckServices->hide();
         // Closing the pane by its own button unticks the menu item.
         connect(FdckServices, &QDockWidget::visibilityChanged, this, [this](bool AVisible) {
+            if (AVisible) KeepOnScreenAfterPaneOpens();
             if (!AVisible && !FdckServices->isHidden()) return;
             const QSignalBlocker quiet(FmenServices);
             FmenServices->setChecked(AVisible);

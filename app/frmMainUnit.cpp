@@ -475,6 +475,8 @@ void TfrmMain::ReadFoldersAfterFirstFrame() {
 }
 
 bool TfrmMain::event(QEvent* event) {
+    if (event->type() == QEvent::Paint && !FPanesToRestore.isEmpty())
+        QTimer::singleShot(0, this, Guarded(&TfrmMain::RestorePanes));
     if (event->type() == QEvent::Paint && FProjectListPending) {
         if (!FPaintedOnce) QTimer::singleShot(0, this, Guarded(&TfrmMain::ReadFoldersAfterFirstFrame));
         FPaintedOnce = true;
@@ -517,6 +519,7 @@ void TfrmMain::ShowProjects(const QList<TProjectFolder>& AFolders) {
         }
     ShowProjectHistory();
     ServicesFollowProject();
+    ViewsFollowProject();
 }
 
 // Each plain folder greyed with a note, where the list still shows it in its place.
@@ -541,6 +544,7 @@ void TfrmMain::cmbProjectsChange() {
     ShowProjectHistory();
     DetectToolsIfNew(ui->cmbProjects->currentText());
     ServicesFollowProject();
+    ViewsFollowProject();
 }
 
 void TfrmMain::CreateProjectMenu() {

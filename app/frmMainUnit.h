@@ -202,8 +202,8 @@ private:
     void KeyboardAccess();
     void SetUpConsoleTools();
     void LoadConsoleSettings();
-    // Help menu, the quit key; the layout (size, place, divider, page in front) kept
-    // in the settings file from one close to the next start.
+    // Help menu, the quit key; the layout (size, place, divider, page in front, open
+    // panes) kept in the settings file from one close to the next start.
     void SetUpDesktopHabits();
     void OpenDocumentation();
     void ShowKeyboardShortcuts();
@@ -211,6 +211,11 @@ private:
     // Puts the preferences into effect: colours, the console's font and capacity.
     void ApplyPreferences();
     bool RestoreLayout();
+    // The panes open at the last close open again once the window is on the screen.
+    void RestorePanes();
+    // A pane that widens the window past the screen's edge moves the window back
+    // onto the screen, as far as it fits.
+    void KeepOnScreenAfterPaneOpens();
     // The first start's welcome in the empty console; after Browse, the first Laravel
     // project when none is stored, or why there is none; the list's other folders marked.
     void ShowWelcomeIfNew();
@@ -262,6 +267,8 @@ private:
     void SetUpServices();
     TfrmServices& Services();
     void ServicesFollowProject();
+    // The Views pane, where it is open, reads its current view for the chosen project.
+    void ViewsFollowProject();
     bool StopServicesToQuit();
     void DetectToolsIfNew(const QString& AProjectFolder);
     void ToolsDetected(const TToolsDetection& AFound);
@@ -314,6 +321,7 @@ private:
     QList<TProjectFolder> FStartFolders;
     bool FStartFoldersRead = false;
     bool FPaintedOnce = false;
+    QStringList FPanesToRestore;
     TFindBar* FFindBar = nullptr;
     QAction* FmenServices = nullptr;
     QDockWidget* FdckServices = nullptr;

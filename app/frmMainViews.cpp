@@ -65,6 +65,7 @@ void TfrmMain::SetUpViews() {
     FViewsDock->hide();
     connect(FViewsDock, &QDockWidget::visibilityChanged, this, [this](bool AVisible) {
         if (AVisible) ViewsPane();
+        if (AVisible) KeepOnScreenAfterPaneOpens();
     });
 
     menu->addSeparator();
@@ -136,4 +137,9 @@ void TfrmMain::OpenRoute(const QString& AUri) {
     QString path = AUri;
     while (path.startsWith(QLatin1Char('/'))) path.remove(0, 1);
     FDesktop.OpenUrl(address + QLatin1Char('/') + path);
+}
+
+void TfrmMain::ViewsFollowProject() {
+    if (!FViewsPane || FViewsDock->isHidden()) return;
+    if (auto* view = qobject_cast<TToolView*>(FViewsPane->currentWidget())) view->RefreshIfStale();
 }

@@ -55,6 +55,8 @@ TfrmServices::TfrmServices(IDesktop& ADesktop, QWidget* AParent)
     FtrvServices->setHeaderLabels({tr("Service"), tr("State")});
     FtrvServices->setRootIsDecorated(false);
     FtrvServices->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // A pane shared with another keeps room for a header and a few services.
+    FtrvServices->setMinimumHeight(fontMetrics().height() * 9);
     FThisProject = new QTreeWidgetItem(FtrvServices, {tr("This project")});
     FOtherProjects = new QTreeWidgetItem(FtrvServices, {tr("Other projects")});
     for (QTreeWidgetItem* group : {FThisProject, FOtherProjects}) {

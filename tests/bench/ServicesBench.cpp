@@ -7,7 +7,7 @@
 //      time against the same run with no services (goal 1.2 times);
 //   2. start to first output of "php artisan serve" through a service against the same
 //      command spawned directly (goal 1.1 times).
-//   build/tarnwick_services_bench [MiB]
+//   build/tarnwick_services_bench [MiB] [console capacity in Mi characters]
 #include "BenchSupport.h"
 #include "app/CommandRun.h"
 #include "app/ConsoleEdit.h"
@@ -47,8 +47,9 @@ struct TOneOff {
 
 // The one-off run into a console as the window wires it, with a heartbeat noting the
 // longest time the thread was away from its event loop.
-TOneOff RunOneOff(const std::string& ACommand, const QString& AFolder) {
+TOneOff RunOneOff(const std::string& ACommand, const QString& AFolder, qsizetype ACapacity) {
     TConsoleEdit console;
+    console.setCapacity(ACapacity);
     console.resize(640, 300);
     console.show();
     TCommandRun run(ACommand, true, AFolder.toStdString());
@@ -78,11 +79,13 @@ void Turn(int AMilliseconds) {
 }
 
 // Services and one-off run, with and without the services.
-void ServicesBesideAOneOffRun(long AMegabytes, const QString& AFolder) {
+void ServicesBesideAOneOffRun(long AMegabytes, qsizetype ACapacity, const QString& AFolder) {
     const std::string oneOff = "head -c " + std::to_string(AMegabytes * 1024 * 1024) +
                                " /dev/zero | tr '\\0' x | fold -w 79";
-    std::printf("five services at about 1,000 lines/s each, beside a one-off run of %ld MiB:\n", AMegabytes);
-    const TOneOff alone = RunOneOff(oneOff, AFolder);
+    std::printf("five services at about 1,000 lines/s each, beside a one-off run of %ld MiB\n"
+                "into a console that keeps %lld Mi characters:\n",
+                AMegabytes, static_cast<long long>(ACapacity >> 20));
+    const TOneOff alone = RunOneOff(oneOff, AFolder, ACapacity);
 
     std::vector<std::unique_ptr<TServiceRun>> services;
     std::vector<std::unique_ptr<TConsoleEdit>> views;
@@ -106,7 +109,7 @@ void ServicesBesideAOneOffRun(long AMegabytes, const QString& AFolder) {
     Turn(1000);  // the services are up and printing
     ResetPeakRss();
     const double before = PeakRssBytes();
-    const TOneOff beside = RunOneOff(oneOff, AFolder);
+    const TOneOff beside = RunOneOff(oneOff, AFolder, ACapacity);
     const double peak = PeakRssBytes();
     qsizetype held = 0;
     for (const auto& view : views) held += view->document()->characterCount();
@@ -180,8 +183,9 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const long megabytes = argc > 1 ? std::atol(argv[1]) : 64;
+    const qsizetype capacity = argc > 2 ? qsizetype(std::max(1L, std::atol(argv[2]))) << 20 : TConsoleEdit::kDefaultCapacity;
     QTemporaryDir scratch;
-    ServicesBesideAOneOffRun(megabytes, scratch.path());
+    ServicesBesideAOneOffRun(megabytes, capacity, scratch.path());
 
     // A fresh Laravel application for the development server.
     const QString project = scratch.filePath(QStringLiteral("shop"));

@@ -1,18 +1,24 @@
 #include "WindowFixture.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDockWidget>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest/QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -270,13 +276,37 @@ TEST_F(MainWindow, TheLayoutIsKeptFromOneCloseToTheNextStart) {
     splitter->setSizes({150, splitter->sizes()[0] + splitter->sizes()[1] - 150});
     const QList<int> chosenSizes = splitter->sizes();
     Find<QTabWidget>("pgMain")->setCurrentWidget(Find<QWidget>("tabMigration"));
+    Find<QAction>("menServices")->trigger();
+    Find<QAction>("menViewsPane")->trigger();
+    QCoreApplication::processEvents();
+    const QSize sizeWithPanes = Window->size();
     Window->close();
 
     OpenWindow();
     EXPECT_TRUE(Window->GeometryRestored());
-    EXPECT_EQ(Window->size(), QSize(900, 700));
+    EXPECT_EQ(Window->size(), sizeWithPanes);
     EXPECT_EQ(showAndSettle(), chosenSizes);
     EXPECT_EQ(Find<QTabWidget>("pgMain")->currentWidget()->objectName(), QStringLiteral("tabMigration"));
+    // The panes open again once the window is shown, at the size kept with them, and
+    // the focus stays where the start puts it.
+    QWidget* startFocus = QApplication::focusWidget();
+    ASSERT_TRUE(TurnUntil([this] {
+        auto* services = Window->findChild<QDockWidget*>(QStringLiteral("dckServices"));
+        return services && services->isVisible() && Window->ViewsDock().isVisible();
+    }));
+    EXPECT_TRUE(Find<QAction>("menServices")->isChecked());
+    EXPECT_TRUE(Find<QAction>("menViewsPane")->isChecked());
+    EXPECT_EQ(Window->size(), sizeWithPanes);
+    EXPECT_EQ(QApplication::focusWidget(), startFocus);
+    // Closed panes stay closed at the next start.
+    Find<QAction>("menServices")->trigger();
+    Find<QAction>("menViewsPane")->trigger();
+    Window->close();
+    OpenWindow();
+    showAndSettle();
+    QTest::qWait(50);
+    EXPECT_FALSE(Window->ViewsDock().isVisible());
+    EXPECT_FALSE(Find<QAction>("menServices")->isChecked());
 
     // What cannot be read back leaves the first start's layout.
     QFile settings(SettingsFile());
@@ -288,6 +318,26 @@ TEST_F(MainWindow, TheLayoutIsKeptFromOneCloseToTheNextStart) {
     EXPECT_EQ(Window->size(), firstSize);
     EXPECT_EQ(showAndSettle(), firstSizes);
     EXPECT_EQ(Find<QTabWidget>("pgMain")->currentWidget()->objectName(), QStringLiteral("tabGeneral"));
+}
+
+// A pane that widens the window near the screen's right edge moves the window back
+// onto the screen as far as it fits.
+TEST_F(MainWindow, APaneThatWidensTheWindowKeepsItOnTheScreen) {
+    OpenWindow();
+    Window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    const QRect area = Window->screen()->availableGeometry();
+    Window->move(area.right() + 1 - Window->frameGeometry().width() - 4, area.top() + 20);
+    QCoreApplication::processEvents();
+    const int width = Window->frameGeometry().width();
+    Find<QAction>("menServices")->trigger();
+    ASSERT_TRUE(TurnUntil([&] { return Window->frameGeometry().width() > width; }));
+    // As far left as it needs to be, and no further than the screen's edge where it is
+    // wider than the screen.
+    const auto onScreenLeft = [&] { return std::max(area.left(), area.right() + 1 - Window->frameGeometry().width()); };
+    EXPECT_TRUE(TurnUntil([&] { return Window->frameGeometry().left() == onScreenLeft(); }))
+        << Window->frameGeometry().left() << " vs " << onScreenLeft();
+    EXPECT_EQ(Window->frameGeometry().top(), area.top() + 20);
 }
 
 TEST_F(MainWindow, ExitClosesTheWindow) {

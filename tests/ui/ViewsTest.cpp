@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 #include <QtTest/QTest>
 
@@ -188,6 +189,33 @@ TEST_F(ViewsPaneTest, RoutesComeFromTheProjectsPhpAndTheLineThatRanIsShown) {
     ByName<QPushButton>(routes, QStringLiteral("Refresh routes"))->click();
     EXPECT_TRUE(TurnUntil([&] { return !routes.IsReading(); }));
     EXPECT_EQ(ReadFile(Record).count("route:list"), 2);
+}
+
+// An open view follows the project chosen in the window; a read of the previous project
+// still under way gives way to it.
+TEST_F(ViewsPaneTest, AnOpenViewReadsTheProjectChosenNext) {
+    UsePhpScript(R"(route:list) [ "${PWD##*/}" = shop ] && sleep 1
+  printf '[{"method":"GET","uri":"%s","name":"n","action":"Closure","middleware":[]}]' "${PWD##*/}" ;;)");
+    const QString blog = QFileInfo(Project).path() + QStringLiteral("/blog");
+    QDir().mkpath(blog);
+    WriteFile(blog + QStringLiteral("/artisan"), "<?php\n");
+    TProjectTools tools;
+    tools.PhpProgram = Php.toStdString();
+    ASSERT_TRUE(Window->ToolsStore().Save(blog.toStdString(), tools));
+    QTest::mouseClick(Find<QToolButton>("SpeedButton1"), Qt::LeftButton);
+
+    TToolView& routes = Open("Routes", false);
+    ASSERT_TRUE(routes.IsReading());
+    auto* projects = Find<QComboBox>("cmbProjects");
+    const int index = projects->findText(blog);
+    ASSERT_GE(index, 0);
+    projects->setCurrentIndex(index);
+    emit projects->activated(index);
+    ASSERT_TRUE(TurnUntil([&] { return !routes.IsReading(); }, 20000));
+    QTest::qWait(1500);  // the first project's answer would have come by now
+    auto* table = ByName<QTableView>(routes, QStringLiteral("Routes table"));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(Column(*table, 1), QStringList{QStringLiteral("blog")});
 }
 
 TEST_F(ViewsPaneTest, AMissingCommandAFailureAndAnEmptyListAreSaid) {
