@@ -68,6 +68,9 @@ TfrmLogViewer::TfrmLogViewer(const QString& AFile, std::function<bool(const QStr
     FtrvEntries->setHeaderLabels({tr("Time"), tr("Environment"), tr("Level"), tr("Message")});
     FtrvEntries->setUniformRowHeights(true);
     FtrvEntries->header()->setStretchLastSection(true);
+    // Room for a whole time stamp beside the row's arrow, without measuring every row.
+    FtrvEntries->setColumnWidth(0, FtrvEntries->indentation() + 2 * FtrvEntries->fontMetrics().averageCharWidth() +
+                                       FtrvEntries->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")));
     FlblState = new QLabel(this);
     FlblState->setObjectName(QStringLiteral("lblLogState"));
     FlblState->setAccessibleName(QStringLiteral("Log state"));

@@ -56,6 +56,9 @@ TEST(LogViewer, EntriesFoldOpenWithProjectFramesAndFilterByLevelTextAndTime) {
     auto* entries = ByName<QTreeWidget>(viewer, QStringLiteral("Log entries"));
     QTreeWidgetItem* error = entries->topLevelItem(1);
     EXPECT_EQ(error->text(2), "ERROR");
+    // The time stamp is shown whole beside the row's arrow.
+    EXPECT_GE(entries->columnWidth(0) - entries->indentation(), entries->fontMetrics().horizontalAdvance(error->text(0)))
+        << error->text(0).toStdString();
     ASSERT_EQ(error->childCount(), 5);
     EXPECT_FALSE(error->child(2)->font(0).bold());  // vendor frame
     EXPECT_TRUE(error->child(3)->font(0).bold());   // project frame
