@@ -1,6 +1,7 @@
 #include "app/ProjectFolders.h"
 
 #include "platform/Paths.h"
+#include "platform/ThreadPriority.h"
 
 #include <algorithm>
 
@@ -104,6 +105,9 @@ void TProjectFolderReader::Read(const QString& ARoot) {
     FJob = FJobs.Start<TListing>(
         this,
         [root = ARoot.toStdString()](TJobStop& AStop) {
+            // The display and the window's thread go first: at the start they are still
+            // putting the first frame on the screen.
+            platform::LowerThisThreadsPriority();
             return WithStopFlag(AStop, [&root](const std::atomic<bool>* AStopped) {
                 TListing listing;
                 listing.Listed = platform::ListSubFolders(root, AStopped);
@@ -130,6 +134,7 @@ void TProjectFolderReader::StartMarking() {
     FJob = FJobs.Start<QList<TProjectFolder>>(
         this,
         [root = FRoot.toStdString(), listed = std::move(FListed)](TJobStop& AStop) mutable {
+            platform::LowerThisThreadsPriority();
             return WithStopFlag(AStop, [&](const std::atomic<bool>* AStopped) {
                 platform::MarkPlainSubFolders(root, listed, AStopped);
                 return ProjectFolders(root, listed);
