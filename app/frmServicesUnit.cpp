@@ -54,7 +54,11 @@ TfrmServices::TfrmServices(IDesktop& ADesktop, QWidget* AParent)
     FtrvServices->setAccessibleName(tr("Services"));
     FtrvServices->setHeaderLabels({tr("Service"), tr("State")});
     FtrvServices->setRootIsDecorated(false);
-    FtrvServices->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // The state stays in sight; a long name (another project's folder) is cut short.
+    FtrvServices->header()->setStretchLastSection(false);
+    FtrvServices->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    FtrvServices->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    FtrvServices->setTextElideMode(Qt::ElideLeft);
     // A pane shared with another keeps room for a header and a few services.
     FtrvServices->setMinimumHeight(fontMetrics().height() * 9);
     FThisProject = new QTreeWidgetItem(FtrvServices, {tr("This project")});

@@ -17,6 +17,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QDockWidget>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTreeWidget>
@@ -193,6 +194,10 @@ TEST_F(ServicesBoard, OtherProjectsKeepTheirServicesAndQuittingAsksThenStopsThem
     ASSERT_NE(list->currentItem(), nullptr);
     EXPECT_EQ(list->currentItem()->text(0), QStringLiteral("Development server"));
     EXPECT_TRUE(Find<QPushButton>("btnServiceStart")->isEnabled());
+    // The other project's longer names leave the states in sight.
+    QCoreApplication::processEvents();
+    EXPECT_LE(list->header()->sectionViewportPosition(1) + list->header()->sectionSize(1), list->viewport()->width());
+    EXPECT_GE(list->header()->sectionSize(1), list->fontMetrics().horizontalAdvance(State(other)));
     EXPECT_FALSE(ProcessesRunning({"sleep", "342"}).empty());
 
     Desktop.ConfirmAnswers = {false};
