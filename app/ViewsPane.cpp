@@ -215,15 +215,16 @@ void TToolView::AddDetail(QWidget* ADetail) {
     FSplitter->setStretchFactor(FSplitter->count() - 1, 1);
 }
 
-// A read under way for the same project goes on; one for another project gives way.
+// A read under way for the same project goes on; one for another project, or through
+// tools changed since, gives way.
 void TToolView::RefreshIfStale() {
-    if (FReadFolder != FProject().Folder) Refresh();
+    if (!(FRead == FProject())) Refresh();
 }
 
 void TToolView::Refresh() {
     if (FJob) FJob->Stop();
     const TViewProject project = FProject();
-    FReadFolder = project.Folder;
+    FRead = project;
     if (project.Folder.isEmpty()) {
         FJob.reset();
         Show({}, {{}, {}, tr("Choose a project first."), true});

@@ -44,6 +44,7 @@ struct TViewKind {
 struct TViewProject {
     QString Folder;
     TProjectTools Tools;
+    bool operator==(const TViewProject&) const = default;
 };
 
 // One view: runs its line through the project's tools off the window's thread, and shows
@@ -66,7 +67,8 @@ public:
     void SetLineFor(TLineFor ALineFor) { FLineFor = std::move(ALineFor); }
     // Runs the line again for the current project.
     void Refresh();
-    // Refreshes when the view has not read the current project yet.
+    // Refreshes when the view has not read the current project, with its current tools,
+    // yet.
     void RefreshIfStale();
     bool IsReading() const { return FJob != nullptr; }
     // A row of controls above the table, for the view's own actions.
@@ -87,7 +89,7 @@ private:
     TBackgroundJobs& FJobs;
     std::function<TViewProject()> FProject;
     std::shared_ptr<TJobStop> FJob;
-    QString FReadFolder;
+    TViewProject FRead;  // the project and tools of the last reading
     QLabel* FlblRan;
     QLabel* FlblTime;
     QLabel* FlblMessage;

@@ -602,6 +602,7 @@ void TfrmMain::menToolsClick() {
                                         QString::fromStdString(FToolsStore.FileName()),
                                     kDetectedMessageMs);
         ServicesFollowProject();
+        ViewsFollowProject();
     });
     dialog->open();
 }

@@ -2,6 +2,7 @@
 #include "app/EditorLaunch.h"
 #include "app/ResultTable.h"
 #include "app/ViewsPane.h"
+#include "app/frmToolsUnit.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -216,6 +217,27 @@ TEST_F(ViewsPaneTest, AnOpenViewReadsTheProjectChosenNext) {
     auto* table = ByName<QTableView>(routes, QStringLiteral("Routes table"));
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(Column(*table, 1), QStringList{QStringLiteral("blog")});
+}
+
+// Tools mended in the project's tools dialog are used at once by the open view, which
+// had said that the program could not start.
+TEST_F(ViewsPaneTest, AnOpenViewReadsAgainThroughToolsChangedInTheDialog) {
+    UsePhpScript(R"(route:list) echo '[{"method":"GET","uri":"mended","name":"n","action":"Closure","middleware":[]}]' ;;)");
+    TProjectTools missing;
+    missing.PhpProgram = Path(QStringLiteral("tools/no such php")).toStdString();
+    ASSERT_TRUE(Window->ToolsStore().Save(Project.toStdString(), missing));
+    TToolView& routes = Open("Routes");
+    auto* table = ByName<QTableView>(routes, QStringLiteral("Routes table"));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->model()->rowCount(), 0);
+
+    Find<QAction>("menTools")->trigger();
+    auto* dialog = Window->findChild<TfrmTools*>(QStringLiteral("frmTools"));
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QLineEdit*>(QStringLiteral("edtPhp"))->setText(Php);
+    dialog->accept();
+    ASSERT_TRUE(TurnUntil([&] { return !routes.IsReading() && table->model()->rowCount() > 0; }, 20000));
+    EXPECT_EQ(Column(*table, 1), QStringList{QStringLiteral("mended")});
 }
 
 TEST_F(ViewsPaneTest, AMissingCommandAFailureAndAnEmptyListAreSaid) {
