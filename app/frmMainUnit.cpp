@@ -460,6 +460,7 @@ void TfrmMain::FillPendingProjectList() {
         LoadProjects(FRoot);
     // The folders are looked into now that the window's start is done.
     if (FFolderReader) FFolderReader->GoOn();
+    if (!FPanesToRestore.isEmpty()) QTimer::singleShot(0, this, Guarded(&TfrmMain::RestorePanes));
 }
 
 // After the first paint the list fills as soon as the root's folders are in.
@@ -475,7 +476,9 @@ void TfrmMain::ReadFoldersAfterFirstFrame() {
 }
 
 bool TfrmMain::event(QEvent* event) {
-    if (event->type() == QEvent::Paint && !FPanesToRestore.isEmpty())
+    // Panes wait for the project list, which the Services board would otherwise read at
+    // once on the window's thread.
+    if (event->type() == QEvent::Paint && !FPanesToRestore.isEmpty() && !FProjectListPending)
         QTimer::singleShot(0, this, Guarded(&TfrmMain::RestorePanes));
     if (event->type() == QEvent::Paint && FProjectListPending) {
         if (!FPaintedOnce) QTimer::singleShot(0, this, Guarded(&TfrmMain::ReadFoldersAfterFirstFrame));
