@@ -262,7 +262,8 @@ void TfrmMain::KeepOnScreenAfterPaneOpens() {
     // The window takes its new size once the layout has had its turn.
     QTimer::singleShot(0, this, [this] {
         if (!isVisible() || isMaximized() || isFullScreen() || !screen()) return;
-        const QRect area = screen()->availableGeometry();
+        // The whole desktop: a window across two screens stays across them.
+        const QRect area = screen()->availableVirtualGeometry();
         const QRect frame = frameGeometry();
         if (area.contains(frame)) return;
         const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));

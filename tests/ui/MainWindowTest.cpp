@@ -326,7 +326,7 @@ TEST_F(MainWindow, APaneThatWidensTheWindowKeepsItOnTheScreen) {
     OpenWindow();
     Window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
-    const QRect area = Window->screen()->availableGeometry();
+    const QRect area = Window->screen()->availableVirtualGeometry();
     Window->move(area.right() + 1 - Window->frameGeometry().width() - 4, area.top() + 20);
     QCoreApplication::processEvents();
     const int width = Window->frameGeometry().width();
