@@ -170,7 +170,8 @@ pid_t StartXvfb(std::string& ADisplayName) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int trials = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    // On a shared machine the median of fewer starts moves by a few per cent from run to run.
+    const int trials = argc > 1 ? std::max(1, std::atoi(argv[1])) : 31;
     const QString here = QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath();
 
     std::string displayName;
