@@ -292,9 +292,10 @@ void TfrmMain::SaveLayout() {
     TIniFileParser& settings = FdtmMain.iniFileParser;
     QStringList sizes;
     for (const int size : ui->Splitter1->sizes()) sizes.append(QString::number(size));
-    QStringList panes;
-    if (FdckServices && FdckServices->isVisible()) panes << kServicesPane;
-    if (FViewsDock->isVisible()) panes << kViewsPane;
+    // Panes still waiting to open (a close right after the start) stay kept.
+    QStringList panes = FPanesToRestore;
+    if (FdckServices && FdckServices->isVisible() && !panes.contains(kServicesPane)) panes << kServicesPane;
+    if (FViewsDock->isVisible() && !panes.contains(kViewsPane)) panes << kViewsPane;
     const bool saved =
         settings.WriteVal(kLayoutSection, "Geometry", saveGeometry().toBase64().toStdString()) &&
         settings.WriteVal(kLayoutSection, "Splitter", sizes.join(u',').toStdString()) &&

@@ -298,6 +298,14 @@ TEST_F(MainWindow, TheLayoutIsKeptFromOneCloseToTheNextStart) {
     EXPECT_TRUE(Find<QAction>("menViewsPane")->isChecked());
     EXPECT_EQ(Window->size(), sizeWithPanes);
     EXPECT_EQ(QApplication::focusWidget(), startFocus);
+    // A close before the panes have opened keeps them for the next start.
+    Window->close();
+    OpenWindow();
+    Window->close();
+    OpenWindow();
+    Window->show();
+    EXPECT_TRUE(TurnUntil([this] { return Window->ViewsDock().isVisible(); }));
+    EXPECT_TRUE(Find<QAction>("menServices")->isChecked());
     // Closed panes stay closed at the next start.
     Find<QAction>("menServices")->trigger();
     Find<QAction>("menViewsPane")->trigger();
