@@ -11,6 +11,7 @@
 #include <future>
 #include <iterator>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,12 +22,14 @@
 #include <unistd.h>
 
 #include "components/Exception.h"
+#include "ProcessTable.h"
 #include "TempFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using testsupport::ProcessesRunning;
 using testsupport::TempFolder;
 using namespace std::chrono_literals;
 using TKind = TRunEnd::TKind;
@@ -48,7 +51,7 @@ bool GoneWithin(pid_t APid, std::chrono::milliseconds ATime) {
     const auto end = std::chrono::steady_clock::now() + ATime;
     while (ProcessAlive(APid)) {
         // A grandchild is reaped by init; a zombie of ours does not count as alive either.
-        std::ifstream status("/proc/" + std::to_string(APid) + "/stat");
+        std::istringstream status(testsupport::ProcFileText("/proc/" + std::to_string(APid) + "/stat"));
         std::string pid, name, state;
         if (status >> pid >> name >> state && state == "Z") return true;
         if (std::chrono::steady_clock::now() > end) return false;
@@ -180,26 +183,12 @@ TEST(CmdLiveTest, StopEndsTheWholeTreeEvenWhenItIgnoresSignals) {
 }
 
 // The processes whose command line is exactly AWords (NUL-separated in /proc).
-std::vector<pid_t> ProcessesRunning(const std::vector<std::string>& AWords) {
-    std::string wanted;
-    for (const std::string& word : AWords) wanted += word + '\0';
-    std::vector<pid_t> found;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream file(entry.path() / "cmdline", std::ios::binary);
-        const std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        if (line == wanted) found.push_back(static_cast<pid_t>(std::stol(name)));
-    }
-    return found;
-}
-
 // Gone from the process table, zombies included (a number taken again by another
 // program does not count).
 bool LeftTheTableWithin(pid_t APid, std::chrono::milliseconds ATime) {
     const auto end = std::chrono::steady_clock::now() + ATime;
     for (;;) {
-        std::ifstream stat("/proc/" + std::to_string(APid) + "/stat");
+        std::istringstream stat(testsupport::ProcFileText("/proc/" + std::to_string(APid) + "/stat"));
         std::string pid, name;
         if (!(stat >> pid >> name) || name != "(sleep)") return true;
         if (std::chrono::steady_clock::now() > end) return false;
