@@ -890,9 +890,15 @@ TEST_F(TerminalEndToEnd, ModelPromptsAreAnsweredWithTypingArrowsSpaceAndEnter) {
     ASSERT_TRUE(Shows(QStringLiteral("What should the model be named?"))) << ConsoleText().toStdString();
     Answer(QStringLiteral("Carriage"));
     ASSERT_TRUE(Shows(QStringLiteral("Would you like any of the following?"))) << ConsoleText().toStdString();
-    // Database Seeder, Factory, Form Requests, Migration: the fourth, pressed as fast as
-    // the events come.
-    Press({Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Space, Qt::Key_Return});
+    // Database Seeder, Factory, Form Requests, Migration: the fourth, each key once the
+    // prompt has drawn the one before (keys typed ahead under load can still reach the
+    // prompt in one read, which it does not take as keys; see TerminalRun).
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Space}) {
+        const QString before = ConsoleText();
+        Press({key});
+        ASSERT_TRUE(TurnUntil([&] { return ConsoleText() != before; }, 20000)) << ConsoleText().toStdString();
+    }
+    Press({Qt::Key_Return});
     ASSERT_TRUE(WaitForRun(120000)) << ConsoleText().toStdString();
 
     EXPECT_TRUE(ProjectFile(QStringLiteral("app/Models/Carriage.php")).contains(QStringLiteral("class Carriage")));
