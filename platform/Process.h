@@ -16,6 +16,13 @@ namespace platform {
 
 struct PseudoConsole;
 
+#ifndef _WIN32
+// A small file of /proc ("cmdline", "stat", "environ") of a process, read with plain
+// reads: a process that ends while its file is read makes the read fail (ESRCH), which
+// a file stream would throw as an exception. Empty when it cannot be read.
+std::string ReadProcFile(pid_t APid, const char* AName);
+#endif
+
 #ifdef _WIN32
 // A kernel object (HANDLE), named without <windows.h>.
 using NativeHandle = void*;

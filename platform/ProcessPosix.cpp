@@ -186,28 +186,6 @@ struct ProcessEntry {
     unsigned long long StartTime = 0;  // with Pid, names one process for good
 };
 
-// A small file of /proc, read with plain reads: a process that ends while its file is
-// read makes the read fail (ESRCH), which a file stream would throw as an exception.
-// Empty when it cannot be read.
-std::string ReadProcFile(pid_t APid, const char* AName) {
-    std::string text;
-    const std::string path = "/proc/" + std::to_string(APid) + "/" + AName;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return text;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count > 0) {
-            text.append(buffer, static_cast<std::size_t>(count));
-            continue;
-        }
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) text.clear();
-        break;
-    }
-    ::close(fd);
-    return text;
-}
 
 // The fields of /proc/<pid>/stat that matter here; false when the process has gone.
 bool ReadProcessEntry(pid_t APid, ProcessEntry& AEntry) {
@@ -294,6 +272,26 @@ std::vector<ProcessEntry> TreeMembers(pid_t ARoot, const std::string& AMark, Tre
 }
 
 }  // namespace
+
+std::string ReadProcFile(pid_t APid, const char* AName) {
+    std::string text;
+    const std::string path = "/proc/" + std::to_string(APid) + "/" + AName;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count > 0) {
+            text.append(buffer, static_cast<std::size_t>(count));
+            continue;
+        }
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) text.clear();
+        break;
+    }
+    ::close(fd);
+    return text;
+}
 
 FileHandle& FileHandle::operator=(FileHandle&& AOther) noexcept {
     if (this != &AOther) {

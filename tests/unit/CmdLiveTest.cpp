@@ -51,7 +51,7 @@ bool GoneWithin(pid_t APid, std::chrono::milliseconds ATime) {
     const auto end = std::chrono::steady_clock::now() + ATime;
     while (ProcessAlive(APid)) {
         // A grandchild is reaped by init; a zombie of ours does not count as alive either.
-        std::istringstream status(testsupport::ProcFileText("/proc/" + std::to_string(APid) + "/stat"));
+        std::istringstream status(platform::ReadProcFile(APid, "stat"));
         std::string pid, name, state;
         if (status >> pid >> name >> state && state == "Z") return true;
         if (std::chrono::steady_clock::now() > end) return false;
@@ -188,7 +188,7 @@ TEST(CmdLiveTest, StopEndsTheWholeTreeEvenWhenItIgnoresSignals) {
 bool LeftTheTableWithin(pid_t APid, std::chrono::milliseconds ATime) {
     const auto end = std::chrono::steady_clock::now() + ATime;
     for (;;) {
-        std::istringstream stat(testsupport::ProcFileText("/proc/" + std::to_string(APid) + "/stat"));
+        std::istringstream stat(platform::ReadProcFile(APid, "stat"));
         std::string pid, name;
         if (!(stat >> pid >> name) || name != "(sleep)") return true;
         if (std::chrono::steady_clock::now() > end) return false;
