@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
 #include <QTextBlock>
 #include <QTextCharFormat>
 
@@ -61,15 +63,19 @@ TConsoleEdit::TConsoleEdit(QWidget* parent) : QPlainTextEdit(parent), FUndo(new 
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setReadOnly(false);
 
-    // Following is a state that only the view's own moves change: the range of a large
-    // document grows while its layout catches up, after the addition that made it, and
-    // the view keeps to the bottom through that too.
+    // Following is a state that only the user's moves change: the range of a large
+    // document grows while its layout catches up, after the addition that made it (and
+    // while the view moves to the bottom, laying out the lines it comes to), and the view
+    // keeps to the bottom through that too.
     QScrollBar* bar = verticalScrollBar();
     connect(bar, &QScrollBar::rangeChanged, this, [this](int, int AMaximum) {
-        if (FFollowing) verticalScrollBar()->setValue(AMaximum);
+        if (FFollowing) MoveViewTo(AMaximum);
     });
-    connect(bar, &QScrollBar::valueChanged, this,
-            [this](int AValue) { FFollowing = AValue >= verticalScrollBar()->maximum(); });
+    connect(bar, &QScrollBar::valueChanged, this, [this](int AValue) {
+        if (FMovingView) return;
+        FFollowing = AValue >= verticalScrollBar()->maximum();
+        if (AValue == verticalScrollBar()->minimum()) AskForOlderLines();
+    });
 }
 
 void TConsoleEdit::Insert(QTextCursor& ACursor, const QString& AText, const QTextCharFormat* AFormat) {
@@ -93,54 +99,205 @@ QString TConsoleEdit::RemovedNote(qsizetype ACapacity) {
     return QStringLiteral("[Older output has left the console: it keeps the newest %1 characters.]").arg(amount);
 }
 
-void TConsoleEdit::KeepWithinCapacity(const QTextCursor& AWriting) {
-    QTextDocument& document = *this->document();
-    using ConsoleBlocks::TKind;
-    const bool noted = ConsoleBlocks::KindOf(document.firstBlock()) == TKind::Notice;
+QString TConsoleEdit::KeptAboveNote() { return QStringLiteral("[Older lines are kept above: scroll up to show them.]"); }
+
+QTextBlock TConsoleEdit::ContentStart() const {
+    const QTextBlock first = document()->firstBlock();
+    return ConsoleBlocks::KindOf(first) == ConsoleBlocks::TKind::Notice ? first.next() : first;
+}
+
+qsizetype TConsoleEdit::DocumentCharacters() const {
+    const QTextDocument& document = *this->document();
+    const QTextBlock first = document.firstBlock();
     // The note itself does not count.
-    const qsizetype excess = qsizetype(document.characterCount()) - 1 - FCapacity -
-                             (noted ? document.firstBlock().length() : 0);
-    if (excess <= 0) return;
+    const bool noted = ConsoleBlocks::KindOf(first) == ConsoleBlocks::TKind::Notice;
+    return qsizetype(document.characterCount()) - 1 - (noted ? first.length() : 0);
+}
+
+qsizetype TConsoleEdit::Characters() const { return DocumentCharacters() + FArchive.Characters(); }
+
+void TConsoleEdit::setViewedCharacters(qsizetype value) {
+    FViewedCharacters = std::max<qsizetype>(1, value);
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    KeepWithinCapacity(FOutput ? FOutput->Output.Cursor() : end);
+}
+
+void TConsoleEdit::KeepWithinCapacity(const QTextCursor& AWriting) {
+    // Lines leave the document for the archive only while the view follows the output:
+    // lines the user has scrolled up to stay where they are.
+    if (FFollowing) ArchiveOldestLines(AWriting);
+    qsizetype excess = Characters() - FCapacity;
+    if (excess > 0 && !FArchive.IsEmpty()) {
+        excess -= FArchive.DropOldest(excess);
+        FDropped = true;
+    }
+    if (excess > 0) RemoveOldestLines(excess, AWriting);
+    ShowNotice();
+}
+
+void TConsoleEdit::ArchiveOldestLines(const QTextCursor& AWriting) {
+    // A little over is let be, so that lines leave in batches, not one at each write; a
+    // large excess (lines the user had brought back) leaves a batch at a time.
+    const qsizetype over = DocumentCharacters() - FViewedCharacters;
+    if (over <= FViewedCharacters / 8) return;
+    const qsizetype batch = std::min(over, std::max<qsizetype>(FViewedCharacters / 4, 1));
+    // The line being written stays whole.
+    const int writing = ConsoleBlocks::LineStart(AWriting.block()).position();
+    qsizetype moved = 0;
+    QTextBlock block = ContentStart();
+    for (; block.isValid() && block.position() < writing; block = block.next()) {
+        if (moved >= batch && !ConsoleBlocks::ContinuesLine(block)) break;
+        FArchive.Add(block);
+        moved += block.length();
+    }
+    if (moved == 0) return;
+    const TFollowOutput follow(*this);
+    const TConsoleUndo::TAddition addition(*FUndo);
+    ShowNotice();
+    const int start = ContentStart().position();
+    const ConsoleBlocks::TKind keptKind = ConsoleBlocks::KindOf(document()->findBlock(start + int(moved)));
+    QTextCursor cut(document());
+    cut.setPosition(start);
+    cut.setPosition(start + int(moved), QTextCursor::KeepAnchor);
+    cut.removeSelectedText();
+    if (ConsoleBlocks::KindOf(cut.block()) != keptKind) cut.setBlockFormat(ConsoleBlocks::FormatOf(keptKind));
+}
+
+void TConsoleEdit::RemoveOldestLines(qsizetype AChars, const QTextCursor& AWriting) {
     // Whole blocks go, oldest first, up to the one being written to.
     const int writing = AWriting.block().position();
     qsizetype removed = 0;
-    for (QTextBlock block = noted ? document.firstBlock().next() : document.firstBlock();
-         removed < excess && block.isValid() && block.position() < writing; block = block.next())
+    for (QTextBlock block = ContentStart(); removed < AChars && block.isValid() && block.position() < writing;
+         block = block.next())
         removed += block.length();
     if (removed == 0) return;
 
     const TFollowOutput follow(*this);
     const TConsoleUndo::TAddition addition(*FUndo);
-    if (!noted) {
-        // The note goes above the first line, which keeps its own kind.
-        const TKind firstKind = ConsoleBlocks::KindOf(document.firstBlock());
-        QTextCursor top(&document);
-        top.insertBlock(ConsoleBlocks::FormatOf(firstKind), document.firstBlock().charFormat());
-        top.setBlockFormat(ConsoleBlocks::FormatOf(firstKind));
-        top.setPosition(0);
-        top.setBlockFormat(ConsoleBlocks::FormatOf(TKind::Notice));
-        QTextCharFormat muted;
-        muted.setForeground(kSuccessColour);
-        top.insertText(RemovedNote(FCapacity), muted);
-    }
+    FDropped = true;
+    ShowNotice();
     // The first line that stays keeps its own kind.
-    const int start = document.firstBlock().next().position();
-    const TKind keptKind = ConsoleBlocks::KindOf(document.findBlock(start + int(removed)));
-    QTextCursor cut(&document);
+    const int start = ContentStart().position();
+    const ConsoleBlocks::TKind keptKind = ConsoleBlocks::KindOf(document()->findBlock(start + int(removed)));
+    QTextCursor cut(document());
     cut.setPosition(start);
     cut.setPosition(start + int(removed), QTextCursor::KeepAnchor);
     cut.removeSelectedText();
     if (ConsoleBlocks::KindOf(cut.block()) != keptKind) cut.setBlockFormat(ConsoleBlocks::FormatOf(keptKind));
 }
 
-QString TConsoleEdit::PlainText() const {
-    return ConsoleBlocks::PlainText(*document(), 0, document()->characterCount() - 1);
+void TConsoleEdit::ShowNotice() {
+    using ConsoleBlocks::TKind;
+    QTextDocument& document = *this->document();
+    const QString wanted = !FArchive.IsEmpty() ? KeptAboveNote() : FDropped ? RemovedNote(FCapacity) : QString();
+    const QTextBlock first = document.firstBlock();
+    const bool noted = ConsoleBlocks::KindOf(first) == TKind::Notice;
+    if (noted ? first.text() == wanted : wanted.isEmpty()) return;
+    const TFollowOutput follow(*this);
+    const TConsoleUndo::TAddition addition(*FUndo);
+    QTextCharFormat muted;
+    muted.setForeground(kSuccessColour);
+    QTextCursor top(&document);
+    if (wanted.isEmpty()) {
+        // No more to tell: the note goes, and the line below keeps its own kind.
+        const QTextBlock below = first.next();
+        const TKind keptKind = below.isValid() ? ConsoleBlocks::KindOf(below) : TKind::Line;
+        top.setPosition(below.isValid() ? below.position() : first.position() + first.length() - 1,
+                        QTextCursor::KeepAnchor);
+        top.removeSelectedText();
+        top.setBlockFormat(ConsoleBlocks::FormatOf(keptKind));
+        return;
+    }
+    if (!noted) {
+        // The note goes above the first line, which keeps its own kind.
+        const TKind firstKind = ConsoleBlocks::KindOf(first);
+        top.insertBlock(ConsoleBlocks::FormatOf(firstKind), first.charFormat());
+        top.setBlockFormat(ConsoleBlocks::FormatOf(firstKind));
+        top.setPosition(0);
+        top.setBlockFormat(ConsoleBlocks::FormatOf(TKind::Notice));
+    } else {
+        top.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    }
+    top.insertText(wanted, muted);
 }
+
+int TConsoleEdit::Restore(const std::vector<TConsoleArchive::TBlock>& ABlocks) {
+    if (ABlocks.empty()) return 0;
+    const TConsoleUndo::TAddition addition(*FUndo);
+    QTextBlock top = ContentStart();
+    if (!top.isValid()) {
+        // Nothing below the note (the user took it away): a line for them to go above.
+        QTextCursor end(document());
+        end.movePosition(QTextCursor::End);
+        end.insertBlock(ConsoleBlocks::FormatOf(ConsoleBlocks::TKind::Line), QTextCharFormat());
+        top = ContentStart();
+    }
+    const ConsoleBlocks::TKind topKind = ConsoleBlocks::KindOf(top);
+    QTextCursor cursor(top);
+    cursor.beginEditBlock();
+    for (const TConsoleArchive::TBlock& block : ABlocks) {
+        // Each block's text goes before the first line's, which the new break then moves
+        // down into a block of its own kind.
+        qsizetype at = 0;
+        for (const TConsoleArchive::TBlock::TPiece& piece : block.Pieces) {
+            cursor.insertText(block.Text.mid(at, piece.Length), piece.Format);
+            at += piece.Length;
+        }
+        if (at < block.Text.size()) cursor.insertText(block.Text.mid(at), QTextCharFormat());
+        cursor.setBlockFormat(ConsoleBlocks::FormatOf(block.Kind));
+        cursor.insertBlock(ConsoleBlocks::FormatOf(topKind), QTextCharFormat());
+    }
+    cursor.endEditBlock();
+    ShowNotice();
+    return int(ABlocks.size());
+}
+
+void TConsoleEdit::ShowOlderLines() {
+    FOlderPending = false;
+    QScrollBar* bar = verticalScrollBar();
+    if (FArchive.IsEmpty() || bar->value() != bar->minimum()) return;
+    const int restored = Restore(FArchive.TakeNewest(kOlderLinesPage));
+    // The line that was at the top stays in view, the newest of the lines brought back
+    // just above it.
+    const QTextBlock shown = document()->findBlockByNumber(ContentStart().blockNumber() + restored);
+    if (shown.isValid()) bar->setValue(std::max(bar->minimum(), shown.firstLineNumber() - 1));
+}
+
+QTextBlock TConsoleEdit::BringBackFrom(qsizetype AIndex) {
+    const qsizetype kept = std::min(AIndex, FArchive.BlockCount());
+    const std::vector<TConsoleArchive::TBlock> blocks = FArchive.TakeFrom(AIndex);
+    const qsizetype left = FArchive.BlockCount();
+    Restore(blocks);
+    QTextBlock block = ContentStart();
+    for (qsizetype i = left; i < kept && block.isValid(); ++i) block = block.next();
+    return block;
+}
+
+void TConsoleEdit::Clear() {
+    FArchive.Clear();
+    FDropped = false;
+    clear();
+}
+
+QString TConsoleEdit::TextBetween(int AFrom, int ATo) const {
+    const int content = ContentStart().isValid() ? ContentStart().position() : document()->characterCount() - 1;
+    if (FArchive.IsEmpty() || AFrom >= content || ATo < content)
+        return ConsoleBlocks::PlainText(*document(), AFrom, ATo);
+    // The archived lines in place of the note that tells of them; what the note would
+    // say of lines gone for good before them.
+    QString text = FDropped ? RemovedNote(FCapacity) : QString();
+    const QString archived = FArchive.PlainText();
+    text += text.isEmpty() ? QStringView(archived).sliced(1) : QStringView(archived);
+    return text + ConsoleBlocks::PlainText(*document(), content - 1, ATo);
+}
+
+QString TConsoleEdit::PlainText() const { return TextBetween(0, document()->characterCount() - 1); }
 
 QMimeData* TConsoleEdit::createMimeDataFromSelection() const {
     const QTextCursor selection = textCursor();
     auto* data = new QMimeData;
-    data->setText(ConsoleBlocks::PlainText(*document(), selection.selectionStart(), selection.selectionEnd()));
+    data->setText(TextBetween(selection.selectionStart(), selection.selectionEnd()));
     return data;
 }
 
@@ -148,8 +305,13 @@ bool TConsoleEdit::AtBottom() const { return FFollowing; }
 
 void TConsoleEdit::ScrollToBottom() {
     FFollowing = true;
-    QScrollBar* bar = verticalScrollBar();
-    bar->setValue(bar->maximum());
+    MoveViewTo(verticalScrollBar()->maximum());
+}
+
+void TConsoleEdit::MoveViewTo(int AValue) {
+    const bool moving = std::exchange(FMovingView, true);
+    verticalScrollBar()->setValue(AValue);
+    FMovingView = moving;
 }
 
 bool TConsoleEdit::CanUndo() const { return FUndo->CanUndo(); }
@@ -270,6 +432,23 @@ void TConsoleEdit::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
+    // Up, Page Up or Ctrl+Home at the top of the document asks for older lines.
+    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_PageUp ||
+        (event->key() == Qt::Key_Home && (event->modifiers() & Qt::ControlModifier)))
+        AskForOlderLines();
+}
+
+void TConsoleEdit::wheelEvent(QWheelEvent* event) {
+    QPlainTextEdit::wheelEvent(event);
+    // A turn upwards with the view at its top already (or with nothing to scroll).
+    if (event->angleDelta().y() > 0) AskForOlderLines();
+}
+
+void TConsoleEdit::AskForOlderLines() {
+    // After the scroll that asked has been handled.
+    if (FArchive.IsEmpty() || FOlderPending) return;
+    FOlderPending = true;
+    QTimer::singleShot(0, this, &TConsoleEdit::ShowOlderLines);
 }
 
 void TConsoleEdit::contextMenuEvent(QContextMenuEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AnsiDecode.h"
+#include "app/ConsoleArchive.h"
 #include "app/ConsoleOutput.h"
 
 #include <QPlainTextEdit>
@@ -21,12 +22,23 @@ struct AnsiText;
 // It holds at most Capacity characters: past that the oldest lines leave the top, and
 // a line there says so once. A very long line is held in blocks of a few thousand
 // characters (ConsoleBlocks); PlainText, copy and drag give it back whole.
+//
+// While the view follows the output, its document keeps about ViewedCharacters of the
+// newest lines; older ones wait in an archive (TConsoleArchive), and a line at the top
+// says so. They come back a page at a time when the user scrolls up to them, and up to
+// the match when the find bar finds one there. Everything the console holds counts
+// towards its capacity, and PlainText, a copy from the top and the find bar's count
+// take the archive in.
 class TConsoleEdit : public QPlainTextEdit {
     Q_OBJECT
 
 public:
     // Characters the console holds at most (each line break counts as one).
     static constexpr qsizetype kDefaultCapacity = qsizetype(32) * 1024 * 1024;
+    // Characters of the newest lines that the document keeps while the view follows.
+    static constexpr qsizetype kDefaultViewedCharacters = qsizetype(1) * 1024 * 1024;
+    // Characters of older lines brought back by one scroll to the top.
+    static constexpr qsizetype kOlderLinesPage = qsizetype(64) * 1024;
 
     explicit TConsoleEdit(QWidget* parent = nullptr);
 
@@ -79,6 +91,21 @@ public:
     void setCapacity(qsizetype value);
     // The line at the top that tells that older text has left the console.
     static QString RemovedNote(qsizetype ACapacity);
+    // The line at the top while older lines are kept above the document.
+    static QString KeptAboveNote();
+
+    // Characters held, the archive's included; each line break counts as one.
+    qsizetype Characters() const;
+    qsizetype ViewedCharacters() const { return FViewedCharacters; }
+    void setViewedCharacters(qsizetype value);
+    const TConsoleArchive& Archive() const { return FArchive; }
+    // Brings older lines back into the document above the others: a page, when the view
+    // stands at its top (it keeps showing the line it showed); and every line from the
+    // archive's block AIndex on, returning the document's block that AIndex became.
+    void ShowOlderLines();
+    QTextBlock BringBackFrom(qsizetype AIndex);
+    // Empties the console, the archive with it.
+    void Clear();
 
     // The console's text with long lines whole (as Save Output writes it).
     QString PlainText() const;
@@ -101,6 +128,7 @@ protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     // Copy and drag take long lines whole.
     QMimeData* createMimeDataFromSelection() const override;
@@ -122,16 +150,38 @@ private:
     void FinishOutput(TOutputState& AState);
 
     void Insert(QTextCursor& ACursor, const QString& AText, const QTextCharFormat* AFormat = nullptr);
-    // Removes the oldest lines (whole, never the one AWriting stands in) until the
-    // console holds no more than its capacity; the first time, a line at the top says so.
+    // Moves lines beyond what the document keeps in view to the archive, and removes the
+    // oldest lines (whole, never the one AWriting stands in) until the console holds no
+    // more than its capacity; the line at the top tells of either.
     void KeepWithinCapacity(const QTextCursor& AWriting);
+    void ArchiveOldestLines(const QTextCursor& AWriting);
+    void RemoveOldestLines(qsizetype AChars, const QTextCursor& AWriting);
+    // Puts the archived blocks back above the document's first line; how many.
+    int Restore(const std::vector<TConsoleArchive::TBlock>& ABlocks);
+    // The note at the top as the state asks: kept above, removed, or none.
+    void ShowNotice();
+    // A page of older lines once the event at hand is handled, when the view is at its top.
+    void AskForOlderLines();
+    // Moves the view without taking the move for the user's.
+    void MoveViewTo(int AValue);
+    // The first block below the note, and the characters from there to the end.
+    QTextBlock ContentStart() const;
+    qsizetype DocumentCharacters() const;
+    // The text from AFrom to ATo as the user reads it; a range from the note at the top
+    // has the archived lines in the note's place.
+    QString TextBetween(int AFrom, int ATo) const;
 
     // Before FUndo: making it gives the console a child, and event() sees that event.
     bool FKeysToProgram = false;
     TConsoleUndo* FUndo;
     qsizetype FCapacity = kDefaultCapacity;
+    qsizetype FViewedCharacters = kDefaultViewedCharacters;
+    TConsoleArchive FArchive;
+    bool FDropped = false;        // lines have left the console for good
+    bool FOlderPending = false;   // a page of older lines is on its way
     std::optional<TOutputState> FOutput;
     bool FFollowing = true;  // the view keeps to the last line
+    bool FMovingView = false;  // the console moves the view itself
     // How many characters the live screen takes at the document's end. A count from the
     // end, not a cursor: the output's own cursor writes at the same place, and a cursor
     // kept there does not stay before what is inserted in an edit block.

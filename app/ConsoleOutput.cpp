@@ -53,14 +53,17 @@ QString PlainText(const QTextDocument& ADocument, int AFrom, int ATo) {
         const int to = std::min(ATo, block.position() + block.length() - 1) - block.position();
         if (to > from) text += QStringView(block.text()).sliced(from, to - from);
     }
-    // As the document's own plain text reads.
-    for (QChar& character : text) {
+    ToPlainCharacters(text);
+    return text;
+}
+
+void ToPlainCharacters(QString& AText) {
+    for (QChar& character : AText) {
         if (character == QChar::Nbsp)
             character = u' ';
         else if (character == QChar::LineSeparator || character == QChar::ParagraphSeparator)
             character = u'\n';
     }
-    return text;
 }
 
 }  // namespace ConsoleBlocks

@@ -33,6 +33,8 @@ QTextBlock LineEnd(QTextBlock ABlock);
 // The document's text from AFrom to ATo, as the user reads it: a line held in several
 // blocks comes out whole, every other block ends with a line feed.
 QString PlainText(const QTextDocument& ADocument, int AFrom, int ATo);
+// Spaces and breaks of a block's text as the document's own plain text has them.
+void ToPlainCharacters(QString& AText);
 }  // namespace ConsoleBlocks
 
 // Writes one addition to the console (a run's output, a command line) into its

@@ -1,6 +1,7 @@
 #include "app/FindBar.h"
 
 #include "app/Accessibility.h"
+#include "app/ConsoleEdit.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
@@ -129,6 +130,9 @@ TMatchTally::~TMatchTally() = default;
 void TMatchTally::Start(const QString& ANeedle, Qt::CaseSensitivity ACase) {
     FNeedle = ANeedle.isEmpty() ? nullptr : std::make_unique<TNeedle>(ANeedle, ACase);
     FBase = 0;
+    FArchivePieces.clear();
+    FArchiveCount = 0;
+    FArchiveCounted = false;
     Restart();
     Step();  // a small document is counted at once
 }
@@ -138,15 +142,54 @@ void TMatchTally::Stop() {
     FStepLater->stop();
     FCheckpoints.clear();
     FCountBefore = FShift = 0;
+    FArchivePieces.clear();
+    FArchiveCount = 0;
+    FArchiveCounted = true;
 }
 
-bool TMatchTally::Done() const { return !FNeedle || FResume - FBase + FNeedle->Size() > Length(); }
+bool TMatchTally::Done() const {
+    return !FNeedle || (FResume - FBase + FNeedle->Size() > Length() && FArchiveCounted);
+}
 
 void TMatchTally::Finish() {
     if (!FNeedle) return;
     FStepLater->stop();
     while (ReadOn(kReadPiece)) {}
+    CountArchive(nullptr, 0);
     emit Counted();
+}
+
+bool TMatchTally::CountArchive(const QElapsedTimer* AClock, qint64 ABudgetMs) {
+    if (FArchiveCounted) return true;
+    if (!FArchive) {
+        FArchiveCounted = true;
+        return true;
+    }
+    // A piece that changed has a new stamp; the counts of pieces gone are let go.
+    QHash<quint64, qsizetype> pieces;
+    qint64 count = 0;
+    bool all = true;
+    for (qsizetype chunk = 0; chunk < FArchive->ChunkCount(); ++chunk) {
+        const quint64 stamp = FArchive->ChunkStamp(chunk);
+        auto known = FArchivePieces.constFind(stamp);
+        if (known == FArchivePieces.cend()) {
+            if (AClock && AClock->elapsed() >= ABudgetMs) {
+                all = false;
+                continue;
+            }
+            const QStringView text = FArchive->ChunkText(chunk);
+            FRead += text.size();
+            qsizetype at = 0;
+            known = FArchivePieces.insert(stamp, FNeedle->Scan(text, at));
+        }
+        pieces.insert(stamp, *known);
+        count += *known;
+    }
+    FArchivePieces = std::move(pieces);
+    if (!all) return false;
+    FArchiveCount = count;
+    FArchiveCounted = true;
+    return true;
 }
 
 qint64 TMatchTally::Length() const { return FDocument.characterCount() - 1; }
@@ -166,6 +209,8 @@ void TMatchTally::Restart() {
 
 void TMatchTally::Changed(int APosition, int ARemoved, int AAdded) {
     if (!FNeedle) return;
+    // The console's archive changes only together with its document.
+    FArchiveCounted = false;
     // Text taken from the top, or from the start of the second line (a full console keeps
     // its note about dropped text on the first): the lines after the cut are unchanged.
     const bool fromTop = APosition == 0 || APosition == FDocument.firstBlock().length();
@@ -236,6 +281,10 @@ void TMatchTally::Step() {
             return;
         }
     }
+    if (!CountArchive(&clock, kStepMilliseconds)) {
+        FStepLater->start();
+        return;
+    }
     emit Counted();
 }
 
@@ -293,6 +342,7 @@ TFindBar::TFindBar(QPlainTextEdit& AConsole, QWidget* parent)
     setTabOrder(FbtnFindNext, FchkMatchCase);
     setTabOrder(FchkMatchCase, FbtnFindClose);
 
+    if (auto* console = qobject_cast<TConsoleEdit*>(&FConsole)) FTally->setArchive(&console->Archive());
     connect(FTally, &TMatchTally::Counted, this, &TFindBar::ShowCount);
     connect(FedtFind, &QLineEdit::textChanged, this, &TFindBar::Recount);
     connect(FchkMatchCase, &QCheckBox::toggled, this, &TFindBar::Recount);
@@ -343,6 +393,9 @@ bool TFindBar::Find(bool ABackward) {
     if (ABackward) flags |= QTextDocument::FindBackward;
     if (CaseSensitivity() == Qt::CaseSensitive) flags |= QTextDocument::FindCaseSensitively;
     if (FConsole.find(needle, flags)) return true;
+    // Older lines kept outside the document come before its first line: backwards the
+    // newest match there, forwards (round the end) the oldest.
+    if (FindInArchive(ABackward)) return true;
     // Round the end (or the start) and on from the other side.
     const QTextCursor before = FConsole.textCursor();
     QTextCursor from(FConsole.document());
@@ -351,6 +404,23 @@ bool TFindBar::Find(bool ABackward) {
     if (FConsole.find(needle, flags)) return true;
     FConsole.setTextCursor(before);
     return false;
+}
+
+bool TFindBar::FindInArchive(bool ABackward) {
+    auto* console = qobject_cast<TConsoleEdit*>(&FConsole);
+    if (!console || console->Archive().IsEmpty()) return false;
+    const QString needle = FedtFind->text();
+    const auto match = ABackward ? console->Archive().FindLast(needle, CaseSensitivity())
+                                 : console->Archive().FindFirst(needle, CaseSensitivity());
+    if (!match) return false;
+    const QTextBlock block = console->BringBackFrom(match->Block);
+    if (!block.isValid()) return false;
+    QTextCursor found(block);
+    found.setPosition(block.position() + int(match->At));
+    found.setPosition(block.position() + int(match->At + needle.size()), QTextCursor::KeepAnchor);
+    FConsole.setTextCursor(found);
+    FConsole.ensureCursorVisible();
+    return true;
 }
 
 void TFindBar::Recount() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QWidget>
@@ -8,6 +9,8 @@
 #include <memory>
 
 class QCheckBox;
+class QElapsedTimer;
+class TConsoleArchive;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -23,7 +26,9 @@ qsizetype CountMatches(QStringView AText, const QString& ANeedle, Qt::CaseSensit
 // added at the end is counted on its own (with the end of what came before, for a
 // match across the join), and text taken away at the top takes its matches with it;
 // only an edit further up, or another text to find, counts the document again, in
-// steps short enough that the window stays responsive.
+// steps short enough that the window stays responsive. Lines a console keeps outside
+// its document (its archive) count too, each piece of them read once as long as it
+// stays as it is.
 class TMatchTally : public QObject {
     Q_OBJECT
 
@@ -31,12 +36,15 @@ public:
     explicit TMatchTally(QTextDocument& ADocument, QObject* parent = nullptr);
     ~TMatchTally() override;
 
+    // The archive whose lines count before the document's.
+    void setArchive(const TConsoleArchive* AArchive) { FArchive = AArchive; }
+
     // Starts counting ANeedle; an empty one has no matches.
     void Start(const QString& ANeedle, Qt::CaseSensitivity ACase);
     // Stops following the document.
     void Stop();
 
-    qsizetype Count() const { return qsizetype(FCountBefore + FShift); }
+    qsizetype Count() const { return qsizetype(FCountBefore + FShift + FArchiveCount); }
     // The whole document is counted.
     bool Done() const;
     // Counts what is left now, without waiting for the steps.
@@ -65,6 +73,9 @@ private:
     void Step();
     // Reads on from FResume for about AChars characters; false when nothing is left.
     bool ReadOn(qint64 AChars);
+    // Counts the archive's pieces not yet counted until AClock passes ABudgetMs (none:
+    // all of them); false when some are left.
+    bool CountArchive(const QElapsedTimer* AClock, qint64 ABudgetMs);
     qint64 Length() const;
     QString TextOf(qint64 AFrom, qint64 ATo) const;
 
@@ -78,6 +89,10 @@ private:
     qint64 FShift = 0;        // what removals at the top took from FCountBefore and the checkpoints
     qint64 FRead = 0;
     std::deque<TCheckpoint> FCheckpoints;
+    const TConsoleArchive* FArchive = nullptr;
+    QHash<quint64, qsizetype> FArchivePieces;  // matches in each piece counted, by its stamp
+    qint64 FArchiveCount = 0;
+    bool FArchiveCounted = true;  // FArchiveCount is that of the archive as it stands
 };
 
 // The find bar above the console: a search field, Previous and Next (wrapping round),
@@ -109,6 +124,8 @@ protected:
 
 private:
     bool Find(bool ABackward);
+    // Brings the lines from the match on back from the console's archive and selects it.
+    bool FindInArchive(bool ABackward);
     void Recount();
     void ShowCount();
     void HighlightVisible();

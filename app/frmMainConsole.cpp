@@ -185,7 +185,7 @@ void TfrmMain::SaveOutput() {
         throw Exception("Unable to write to " + QDir::toNativeSeparators(fileName).toStdString());
 }
 
-void TfrmMain::ClearConsole() { Console().clear(); }
+void TfrmMain::ClearConsole() { Console().Clear(); }
 
 void TfrmMain::RunAgain() {
     const std::string last = FdtmMain.cmdHistory.Last(ProjectFolder().toStdString());

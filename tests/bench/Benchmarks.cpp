@@ -223,7 +223,7 @@ LiveFigures RunLive(const std::string& ACommand, qsizetype ACapacity) {
     heartbeat.stop();
     figures.Seconds = SecondsSince(start);
     figures.PeakRss = PeakRssBytes();
-    figures.Characters = console.document()->characterCount() - 1;
+    figures.Characters = console.Characters();
     return figures;
 }
 
@@ -470,8 +470,8 @@ int main(int argc, char** argv) {
     console.AddText(text);
     Report("console: add the output as one addition", double(megabytes), SecondsSince(start));
     std::printf("console holds %lld characters in %d lines\n",
-                static_cast<long long>(console.document()->characterCount() - 1),
-                console.document()->blockCount());
+                static_cast<long long>(console.Characters()),
+                console.document()->blockCount() + int(console.Archive().BlockCount()));
     }
 
     constexpr int kStarts = 300;
@@ -514,11 +514,11 @@ int main(int argc, char** argv) {
     Settle();
     const TFindFigures count = TimeFindCount(bar, [&] { field->setText(QStringLiteral("error:")); });
     start = Clock::now();
-    const qsizetype peer = full.document()->toPlainText().count(QStringLiteral("error:"), Qt::CaseInsensitive);
+    const qsizetype peer = full.PlainText().count(QStringLiteral("error:"), Qt::CaseInsensitive);
     const double peerMs = SecondsSince(start) * 1e3;
     std::printf("find bar: %lld matches in %lld characters (QString: %lld); counted in %.3f s\n",
                 static_cast<long long>(bar.MatchCount()),
-                static_cast<long long>(full.document()->characterCount() - 1), static_cast<long long>(peer),
+                static_cast<long long>(full.Characters()), static_cast<long long>(peer),
                 count.Seconds);
     Ratio("find-bar count: longest step vs 50 ms", count.LongestStallMs, 50.0, 1.0, "ms");
     Ratio("find-bar count, whole vs QString count of a copy", count.Seconds * 1e3, peerMs, 3.0, "ms");

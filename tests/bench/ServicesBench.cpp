@@ -68,7 +68,7 @@ TOneOff RunOneOff(const std::string& ACommand, const QString& AFolder, qsizetype
     loop.exec();
     figures.LongestStallMs = stalls.LongestMs();
     figures.Seconds = double(clock.nsecsElapsed()) / 1e9;
-    figures.HeldCharacters = console.document()->characterCount();
+    figures.HeldCharacters = console.Characters();
     return figures;
 }
 
@@ -112,7 +112,7 @@ void ServicesBesideAOneOffRun(long AMegabytes, qsizetype ACapacity, const QStrin
     const TOneOff beside = RunOneOff(oneOff, AFolder, ACapacity);
     const double peak = PeakRssBytes();
     qsizetype held = 0;
-    for (const auto& view : views) held += view->document()->characterCount();
+    for (const auto& view : views) held += view->Characters();
     for (auto& service : services) service->StopAndWait();
 
     std::printf("%-44s %10.3f ms  (goal <= 50.00 ms) %s  (%.3f ms with no services)\n",

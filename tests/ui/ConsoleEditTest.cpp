@@ -3,6 +3,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -137,6 +138,29 @@ TEST(ConsoleEdit, HoldsFarMoreThanSixtyFourThousandCharacters) {
     const QString big(1024 * 1024, u'x');
     for (int i = 0; i < 4; ++i) console.AddText(big);
     EXPECT_EQ(console.PlainText(), (big + u'\n').repeated(4));
+}
+
+TEST(ConsoleEdit, KeepsFollowingOutputWhoseLinesWrap) {
+    // Scrolling to the bottom lays out the lines that come into view; wrapped, they make
+    // the range grow while the view moves.
+    TConsoleEdit console;
+    console.resize(640, 300);
+    console.show();
+    QScrollBar* bar = console.verticalScrollBar();
+    const QString line = QString(79, u'w') + u'\n';
+    console.BeginOutput();
+    for (int piece = 0; piece < 200; ++piece) {
+        console.AppendOutput(line.repeated(200));
+        QCoreApplication::processEvents();
+    }
+    console.EndOutput();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(console.AtBottom());
+    EXPECT_GT(bar->maximum(), 1000);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    // Following, the document kept only the newest lines.
+    EXPECT_LE(console.document()->characterCount(), console.ViewedCharacters() * 5 / 4);
+    EXPECT_TRUE(console.PlainText() == line.repeated(200 * 200) + u'\n');
 }
 
 TEST(ConsoleEdit, LooksLikeAConsoleAndCanBeEdited) {
