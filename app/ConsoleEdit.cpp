@@ -11,14 +11,15 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
-#include <QTimer>
-#include <QWheelEvent>
 #include <QTextBlock>
 #include <QTextCharFormat>
+#include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
