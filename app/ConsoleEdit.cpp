@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCharFormat>
@@ -234,21 +235,39 @@ int TConsoleEdit::Restore(const std::vector<TConsoleArchive::TBlock>& ABlocks) {
         end.insertBlock(ConsoleBlocks::FormatOf(ConsoleBlocks::TKind::Line), QTextCharFormat());
         top = ContentStart();
     }
+    // The blocks' text goes before the first line's in runs of one format, breaks and
+    // all: the cursor makes a block of each break, of the first line's kind. Blocks of
+    // another kind are marked after.
     const ConsoleBlocks::TKind topKind = ConsoleBlocks::KindOf(top);
+    const int firstNumber = top.blockNumber();
     QTextCursor cursor(top);
     cursor.beginEditBlock();
+    QString run;
+    QTextCharFormat runFormat;
+    const auto add = [&](QStringView AText, const QTextCharFormat& AFormat) {
+        if (AFormat != runFormat && !run.isEmpty()) {
+            cursor.insertText(run, runFormat);
+            run.clear();
+        }
+        runFormat = AFormat;
+        run += AText;
+    };
     for (const TConsoleArchive::TBlock& block : ABlocks) {
-        // Each block's text goes before the first line's, which the new break then moves
-        // down into a block of its own kind.
         qsizetype at = 0;
         for (const TConsoleArchive::TBlock::TPiece& piece : block.Pieces) {
-            cursor.insertText(block.Text.mid(at, piece.Length), piece.Format);
+            add(QStringView(block.Text).sliced(at, piece.Length), piece.Format);
             at += piece.Length;
         }
-        if (at < block.Text.size()) cursor.insertText(block.Text.mid(at), QTextCharFormat());
-        cursor.setBlockFormat(ConsoleBlocks::FormatOf(block.Kind));
-        cursor.insertBlock(ConsoleBlocks::FormatOf(topKind), QTextCharFormat());
+        if (at < block.Text.size()) add(QStringView(block.Text).sliced(at), QTextCharFormat());
+        run += QChar::ParagraphSeparator;
     }
+    if (!run.isEmpty()) cursor.insertText(run, runFormat);
+    QTextBlock restored = document()->findBlockByNumber(firstNumber);
+    for (const TConsoleArchive::TBlock& block : ABlocks) {
+        if (block.Kind != topKind) QTextCursor(restored).setBlockFormat(ConsoleBlocks::FormatOf(block.Kind));
+        restored = restored.next();
+    }
+    if (ConsoleBlocks::KindOf(restored) != topKind) QTextCursor(restored).setBlockFormat(ConsoleBlocks::FormatOf(topKind));
     cursor.endEditBlock();
     ShowNotice();
     return int(ABlocks.size());
@@ -266,6 +285,13 @@ void TConsoleEdit::ShowOlderLines() {
 }
 
 QTextBlock TConsoleEdit::BringBackFrom(qsizetype AIndex) {
+    // Many lines take a moment (a second or two for the default capacity).
+    constexpr qsizetype kManyLines = qsizetype(1024) * 1024;
+    const bool many = FArchive.Characters() > kManyLines;
+    if (many) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([many] {
+        if (many) QGuiApplication::restoreOverrideCursor();
+    });
     const qsizetype kept = std::min(AIndex, FArchive.BlockCount());
     const std::vector<TConsoleArchive::TBlock> blocks = FArchive.TakeFrom(AIndex);
     const qsizetype left = FArchive.BlockCount();
@@ -433,10 +459,17 @@ void TConsoleEdit::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
-    // Up, Page Up or Ctrl+Home at the top of the document asks for older lines.
-    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_PageUp ||
-        (event->key() == Qt::Key_Home && (event->modifiers() & Qt::ControlModifier)))
+    if (event->matches(QKeySequence::MoveToStartOfDocument) || event->matches(QKeySequence::SelectStartOfDocument)) {
+        // The start is the start of everything: the older lines come back (the cursor
+        // stands above them, and so ends up at the first).
+        if (!FArchive.IsEmpty()) {
+            BringBackFrom(0);
+            ensureCursorVisible();
+        }
+    } else if (event->key() == Qt::Key_Up || event->key() == Qt::Key_PageUp) {
+        // Up or Page Up at the top of the document: a page of older lines.
         AskForOlderLines();
+    }
 }
 
 void TConsoleEdit::wheelEvent(QWheelEvent* event) {

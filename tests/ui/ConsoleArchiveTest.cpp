@@ -125,6 +125,18 @@ TEST_F(ConsoleArchiveTest, ScrollingToTheTopBringsBackAPageAndKeepsTheLineInView
     EXPECT_TRUE(Console->PlainText().startsWith(Numbered(0, 2000) + u'\n' + Numbered(2000, 2100)));
 }
 
+TEST_F(ConsoleArchiveTest, CtrlHomeGoesToTheStartOfEverything) {
+    Stream(Numbered(0, 2000));
+    ASSERT_FALSE(Console->Archive().IsEmpty());
+    Console->setFocus();
+    QTest::keyClick(Console, Qt::Key_Home, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Console->Archive().IsEmpty());
+    EXPECT_EQ(Console->textCursor().block().text(), QStringLiteral("line 00000"));
+    EXPECT_EQ(TopLine(), QStringLiteral("line 00000"));
+    EXPECT_TRUE(Console->PlainText() == Numbered(0, 2000) + u'\n');
+}
+
 TEST_F(ConsoleArchiveTest, ATurnOfTheWheelBringsThemBackWhenNothingScrolls) {
     // Just over what the document keeps: the rest fits the view, and there is no range
     // to scroll to the top of.
