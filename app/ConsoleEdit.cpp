@@ -126,9 +126,7 @@ void TConsoleEdit::setViewedCharacters(qsizetype value) {
 }
 
 void TConsoleEdit::KeepWithinCapacity(const QTextCursor& AWriting) {
-    // Lines leave the document for the archive only while the view follows the output:
-    // lines the user has scrolled up to stay where they are.
-    if (FFollowing) ArchiveOldestLines(AWriting);
+    ArchiveOldestLines(AWriting);
     qsizetype excess = Characters() - FCapacity;
     if (excess > 0 && !FArchive.IsEmpty()) {
         excess -= FArchive.DropOldest(excess);
@@ -144,11 +142,23 @@ void TConsoleEdit::ArchiveOldestLines(const QTextCursor& AWriting) {
     const qsizetype over = DocumentCharacters() - FViewedCharacters;
     if (over <= FViewedCharacters / 8) return;
     const qsizetype batch = std::min(over, std::max<qsizetype>(FViewedCharacters / 4, 1));
-    // The line being written stays whole.
-    const int writing = ConsoleBlocks::LineStart(AWriting.block()).position();
+    // The line being written stays whole. Scrolled up, the user keeps the lines in view
+    // and some above them, and the view stays on the same text.
+    int limit = ConsoleBlocks::LineStart(AWriting.block()).position();
+    QTextBlock top;
+    int topOffset = 0;
+    if (!FFollowing) {
+        top = firstVisibleBlock();
+        QTextBlock above = top;
+        for (qsizetype kept = 0; above.isValid() && kept < FViewedCharacters / 4; above = above.previous())
+            kept += above.length();
+        if (!above.isValid()) return;
+        limit = std::min(limit, ConsoleBlocks::LineStart(above).position());
+        topOffset = verticalScrollBar()->value() - top.firstLineNumber();
+    }
     qsizetype moved = 0;
     QTextBlock block = ContentStart();
-    for (; block.isValid() && block.position() < writing; block = block.next()) {
+    for (; block.isValid() && block.position() < limit; block = block.next()) {
         if (moved >= batch && !ConsoleBlocks::ContinuesLine(block)) break;
         FArchive.Add(block);
         moved += block.length();
@@ -164,6 +174,7 @@ void TConsoleEdit::ArchiveOldestLines(const QTextCursor& AWriting) {
     cut.setPosition(start + int(moved), QTextCursor::KeepAnchor);
     cut.removeSelectedText();
     if (ConsoleBlocks::KindOf(cut.block()) != keptKind) cut.setBlockFormat(ConsoleBlocks::FormatOf(keptKind));
+    if (top.isValid()) MoveViewTo(top.firstLineNumber() + topOffset);
 }
 
 void TConsoleEdit::RemoveOldestLines(qsizetype AChars, const QTextCursor& AWriting) {

@@ -23,19 +23,19 @@ struct AnsiText;
 // a line there says so once. A very long line is held in blocks of a few thousand
 // characters (ConsoleBlocks); PlainText, copy and drag give it back whole.
 //
-// While the view follows the output, its document keeps about ViewedCharacters of the
-// newest lines; older ones wait in an archive (TConsoleArchive), and a line at the top
-// says so. They come back a page at a time when the user scrolls up to them, and up to
-// the match when the find bar finds one there. Everything the console holds counts
-// towards its capacity, and PlainText, a copy from the top and the find bar's count
-// take the archive in.
+// Its document keeps about ViewedCharacters of the newest lines (with the view scrolled
+// up, also the lines in view and some above them); older ones wait in an archive
+// (TConsoleArchive), and a line at the top says so. They come back a page at a time when
+// the user scrolls up to them, all at Ctrl+Home, and up to the match when the find bar
+// finds one there. Everything the console holds counts towards its capacity, and
+// PlainText, a copy from the top and the find bar's count take the archive in.
 class TConsoleEdit : public QPlainTextEdit {
     Q_OBJECT
 
 public:
     // Characters the console holds at most (each line break counts as one).
     static constexpr qsizetype kDefaultCapacity = qsizetype(32) * 1024 * 1024;
-    // Characters of the newest lines that the document keeps while the view follows.
+    // Characters of the newest lines that the document keeps.
     static constexpr qsizetype kDefaultViewedCharacters = qsizetype(1) * 1024 * 1024;
     // Characters of older lines brought back by one scroll to the top.
     static constexpr qsizetype kOlderLinesPage = qsizetype(64) * 1024;

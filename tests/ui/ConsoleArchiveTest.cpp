@@ -113,11 +113,14 @@ TEST_F(ConsoleArchiveTest, ScrollingToTheTopBringsBackAPageAndKeepsTheLineInView
     EXPECT_EQ(TopLine(), QStringLiteral("line %1").arg(number - 1, 5, 10, QChar(u'0')));
     EXPECT_FALSE(Console->AtBottom());
 
-    // Scrolled up, new output keeps the lines brought back; at the bottom again, the
-    // document gives them up a batch at a time.
-    const qsizetype held = DocumentCharacters();
+    // Scrolled up, the lines in view stay in view while new output sends lines far
+    // above them back; at the bottom again, the document keeps the newest lines.
+    const QString shown = TopLine();
+    const qsizetype archivedNow = Console->Archive().Characters();
     Stream(Numbered(2000, 2100));
-    EXPECT_GT(DocumentCharacters(), held);
+    EXPECT_EQ(TopLine(), shown);
+    EXPECT_FALSE(Console->AtBottom());
+    EXPECT_GT(Console->Archive().Characters(), archivedNow);
     Console->ScrollToBottom();
     for (int i = 0; i < 200 && DocumentCharacters() > kViewed * 5 / 4; ++i) Stream(QStringLiteral("more\n"));
     EXPECT_LE(DocumentCharacters(), kViewed * 5 / 4);
