@@ -17,7 +17,8 @@
 // The same bytes also spell a coloured output from a small alphabet (text, line feeds,
 // the SGR codes for the colours, bold and reset, and sequences the console drops); a
 // small model of those codes gives each character's colour and bold, and the console
-// that receives that output in pieces, also cut inside a sequence, shows exactly them.
+// that receives that output in pieces, also cut inside a sequence, shows exactly them;
+// so does one whose older lines wait outside its document, once they are brought back.
 #include <QApplication>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -238,14 +239,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The coloured output against the model, streamed in pieces.
     const TColouredOutput coloured = ColouredOutput(bytes);
+    const auto Stream = [&coloured](TConsoleEdit& AConsole) {
+        AConsole.BeginOutput();
+        // Each piece 1 to 16 characters long, its length taken from the character before it.
+        for (qsizetype at = 0, length = 1; at < coloured.Text.size(); at += length) {
+            length = 1 + (at == 0 ? 0 : coloured.Text[at - 1].unicode() % 16);
+            AConsole.AppendOutput(coloured.Text.mid(at, length));
+        }
+        AConsole.EndOutput();
+    };
     TConsoleEdit console;
-    console.BeginOutput();
-    // Each piece 1 to 16 characters long, its length taken from the character before it.
-    for (qsizetype at = 0, length = 1; at < coloured.Text.size(); at += length) {
-        length = 1 + (at == 0 ? 0 : coloured.Text[at - 1].unicode() % 16);
-        console.AppendOutput(coloured.Text.mid(at, length));
-    }
-    console.EndOutput();
+    Stream(console);
     Check(Shown(console) == coloured.Expected, "a character shows another colour or weight than its codes select");
+
+    // The same into a console whose document keeps only a few characters: the lines
+    // that wait outside it read as they did, and come back showing as they did.
+    TConsoleEdit archived;
+    archived.setViewedCharacters(qsizetype(1 + bytes.size() % 64));
+    Stream(archived);
+    Check(archived.PlainText() == console.PlainText(), "the archived lines read otherwise than the output");
+    archived.BringBackFrom(0);
+    Check(archived.Archive().IsEmpty(), "lines stayed in the archive");
+    Check(Shown(archived) == Shown(console), "lines brought back show otherwise than the output");
     return 0;
 }
