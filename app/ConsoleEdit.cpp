@@ -164,16 +164,7 @@ void TConsoleEdit::ArchiveOldestLines(const QTextCursor& AWriting) {
         moved += block.length();
     }
     if (moved == 0) return;
-    const TFollowOutput follow(*this);
-    const TConsoleUndo::TAddition addition(*FUndo);
-    ShowNotice();
-    const int start = ContentStart().position();
-    const ConsoleBlocks::TKind keptKind = ConsoleBlocks::KindOf(document()->findBlock(start + int(moved)));
-    QTextCursor cut(document());
-    cut.setPosition(start);
-    cut.setPosition(start + int(moved), QTextCursor::KeepAnchor);
-    cut.removeSelectedText();
-    if (ConsoleBlocks::KindOf(cut.block()) != keptKind) cut.setBlockFormat(ConsoleBlocks::FormatOf(keptKind));
+    CutBelowNote(moved);
     if (top.isValid()) MoveViewTo(top.firstLineNumber() + topOffset);
 }
 
@@ -186,16 +177,20 @@ void TConsoleEdit::RemoveOldestLines(qsizetype AChars, const QTextCursor& AWriti
         removed += block.length();
     if (removed == 0) return;
 
+    FDropped = true;
+    CutBelowNote(removed);
+}
+
+void TConsoleEdit::CutBelowNote(qsizetype AChars) {
     const TFollowOutput follow(*this);
     const TConsoleUndo::TAddition addition(*FUndo);
-    FDropped = true;
     ShowNotice();
     // The first line that stays keeps its own kind.
     const int start = ContentStart().position();
-    const ConsoleBlocks::TKind keptKind = ConsoleBlocks::KindOf(document()->findBlock(start + int(removed)));
+    const ConsoleBlocks::TKind keptKind = ConsoleBlocks::KindOf(document()->findBlock(start + int(AChars)));
     QTextCursor cut(document());
     cut.setPosition(start);
-    cut.setPosition(start + int(removed), QTextCursor::KeepAnchor);
+    cut.setPosition(start + int(AChars), QTextCursor::KeepAnchor);
     cut.removeSelectedText();
     if (ConsoleBlocks::KindOf(cut.block()) != keptKind) cut.setBlockFormat(ConsoleBlocks::FormatOf(keptKind));
 }

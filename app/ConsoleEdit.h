@@ -156,6 +156,8 @@ private:
     void KeepWithinCapacity(const QTextCursor& AWriting);
     void ArchiveOldestLines(const QTextCursor& AWriting);
     void RemoveOldestLines(qsizetype AChars, const QTextCursor& AWriting);
+    // Removes AChars characters of whole blocks below the note, the note said first.
+    void CutBelowNote(qsizetype AChars);
     // Puts the archived blocks back above the document's first line; how many.
     int Restore(const std::vector<TConsoleArchive::TBlock>& ABlocks);
     // The note at the top as the state asks: kept above, removed, or none.

@@ -505,7 +505,11 @@ int main(int argc, char** argv) {
     big.reserve(qsizetype(32) * 1024 * 1024);
     for (int i = 0; big.size() + line.size() < qsizetype(32) * 1024 * 1024; ++i)
         big += (i % 1000 == 0) ? QStringLiteral("Error: %1\n").arg(QString(71, u'y')) : line;
-    full.AddText(big);
+    // Streamed as a run delivers it: the document keeps the newest lines, the rest waits
+    // aside, as after any long run.
+    full.BeginOutput();
+    for (qsizetype at = 0; at < big.size(); at += 16 * 1024) full.AppendOutput(big.mid(at, 16 * 1024));
+    full.EndOutput();
     big.clear();
     Settle();
     TFindBar bar(full);
