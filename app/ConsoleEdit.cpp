@@ -198,10 +198,14 @@ void TConsoleEdit::CutBelowNote(qsizetype AChars) {
 void TConsoleEdit::ShowNotice() {
     using ConsoleBlocks::TKind;
     QTextDocument& document = *this->document();
-    const QString wanted = !FArchive.IsEmpty() ? KeptAboveNote() : FDropped ? RemovedNote(FCapacity) : QString();
+    const TNotice notice = !FArchive.IsEmpty() ? TNotice::KeptAbove : FDropped ? TNotice::Removed : TNotice::None;
     const QTextBlock first = document.firstBlock();
     const bool noted = ConsoleBlocks::KindOf(first) == TKind::Notice;
-    if (noted ? first.text() == wanted : wanted.isEmpty()) return;
+    if (noted ? notice == FNotice : notice == TNotice::None) return;
+    FNotice = notice;
+    const QString wanted = notice == TNotice::KeptAbove ? KeptAboveNote()
+                           : notice == TNotice::Removed ? RemovedNote(FCapacity)
+                                                        : QString();
     const TFollowOutput follow(*this);
     const TConsoleUndo::TAddition addition(*FUndo);
     QTextCharFormat muted;

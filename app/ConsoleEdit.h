@@ -180,6 +180,8 @@ private:
     qsizetype FViewedCharacters = kDefaultViewedCharacters;
     TConsoleArchive FArchive;
     bool FDropped = false;        // lines have left the console for good
+    enum class TNotice { None, KeptAbove, Removed };
+    TNotice FNotice = TNotice::None;  // what the note at the top says
     bool FOlderPending = false;   // a page of older lines is on its way
     std::optional<TOutputState> FOutput;
     bool FFollowing = true;  // the view keeps to the last line
