@@ -476,6 +476,8 @@ void TConsoleEdit::keyPressEvent(QKeyEvent* event) {
             BringBackFrom(0);
             ensureCursorVisible();
         }
+        // A view that is only read has no cursor to move: the view goes to the start.
+        if (isReadOnly()) verticalScrollBar()->setValue(verticalScrollBar()->minimum());
     } else if (event->key() == Qt::Key_Up || event->key() == Qt::Key_PageUp) {
         // Up or Page Up at the top of the document: a page of older lines.
         AskForOlderLines();

@@ -129,15 +129,20 @@ TEST_F(ConsoleArchiveTest, ScrollingToTheTopBringsBackAPageAndKeepsTheLineInView
 }
 
 TEST_F(ConsoleArchiveTest, CtrlHomeGoesToTheStartOfEverything) {
-    Stream(Numbered(0, 2000));
-    ASSERT_FALSE(Console->Archive().IsEmpty());
-    Console->setFocus();
-    QTest::keyClick(Console, Qt::Key_Home, Qt::ControlModifier);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(Console->Archive().IsEmpty());
-    EXPECT_EQ(Console->textCursor().block().text(), QStringLiteral("line 00000"));
-    EXPECT_EQ(TopLine(), QStringLiteral("line 00000"));
-    EXPECT_TRUE(Console->PlainText() == Numbered(0, 2000) + u'\n');
+    // Also in a view that is only read (a service's output), where the cursor stays put.
+    for (const bool readOnly : {false, true}) {
+        Console->Clear();
+        Console->setReadOnly(readOnly);
+        Stream(Numbered(0, 2000));
+        ASSERT_FALSE(Console->Archive().IsEmpty()) << readOnly;
+        Console->setFocus();
+        QTest::keyClick(Console, Qt::Key_Home, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(Console->Archive().IsEmpty()) << readOnly;
+        if (!readOnly) EXPECT_EQ(Console->textCursor().block().text(), QStringLiteral("line 00000"));
+        EXPECT_EQ(TopLine(), QStringLiteral("line 00000")) << readOnly;
+        EXPECT_TRUE(Console->PlainText() == Numbered(0, 2000) + u'\n') << readOnly;
+    }
 }
 
 TEST_F(ConsoleArchiveTest, ATurnOfTheWheelBringsThemBackWhenNothingScrolls) {
