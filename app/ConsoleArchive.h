@@ -91,8 +91,6 @@ private:
     quint32 FormatIndex(int ADocumentIndex, const QTextCharFormat& AFormat);
     TBlock TakeLast();
     void Touch(TChunk& AChunk) { AChunk.Stamp = ++FLastStamp; }
-    // The chunk holding block AIndex and the block's place in it.
-    std::pair<std::size_t, std::size_t> Locate(qsizetype AIndex) const;
     qsizetype FirstIndexOf(std::size_t AChunk) const;
     std::optional<TMatch> MatchIn(std::size_t AChunk, qsizetype AAt) const;
 
